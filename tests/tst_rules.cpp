@@ -4,6 +4,7 @@
 
 #include "rules/currentdish.h"
 #include "rules/dish.h"
+#include "rules/number.h"
 #include "rules/order.h"
 #include "rules/search.h"
 #include "store/database.h"
@@ -56,6 +57,8 @@ private slots:
     void searchTexts();
     void orderQuantitiesAndSums_data();
     void orderQuantitiesAndSums();
+    void typedNumbers_data();
+    void typedNumbers();
     void saveRules_data();
     void saveRules();
     void changeAndDeleteDecisions_data();
@@ -181,6 +184,52 @@ void RulesTest::orderQuantitiesAndSums() {
     qint64 figured = 0;
     QCOMPARE(errorOf([&] { figured = rules::orderFigures(quantity, price).sum; }), error);
     QCOMPARE(figured, sum);
+}
+
+void RulesTest::typedNumbers_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("read");  // the number, or no value for a refusal
+    const QVariant no;
+    const struct {
+        const char* name;
+        QString typed;
+        QVariant read;
+    } rows[] = {
+        {"plain", "1500", 1500},
+        {"zero fraction, comma", "1500,00", 1500},
+        {"zero fraction, point", "1500.0", 1500},
+        {"thousands space", "1 500", 1500},
+        {"no-break spaces", QString::fromUtf8("1\u00a0500\u00a0000"), 1500000},
+        {"narrow no-break space, fraction", QString::fromUtf8("12\u202f345,00"), 12345},
+        {"spaces around", "  42 ", 42},
+        {"negative", "-5", -5},
+        {"minus sign", QString::fromUtf8("\u22125"), -5},
+        {"zero", "0", 0},
+        {"a real fraction", "1500,50", no},
+        {"a letter", QString::fromUtf8("12\u0430"), no},
+        {"a currency", QString::fromUtf8("1 500,50\u0442\u0433"), no},
+        {"groups not of three", "15 00", no},
+        {"a trailing space group", "1 50", no},
+        {"three zeros may be a thousand", "1,000", no},
+        {"separator alone", "1500,", no},
+        {"empty", "", no},
+        {"a sign alone", "-", no},
+        {"past 64 bits", "99999999999999999999", no},
+        {"two separators", "1,0,0", no},
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(row.name) << row.typed << row.read;
+    }
+}
+
+void RulesTest::typedNumbers() {
+    QFETCH(QString, typed);
+    QFETCH(QVariant, read);
+    const std::optional<qint64> number = rules::readWholeNumber(typed);
+    QCOMPARE(number.has_value(), read.isValid());
+    if (number) {
+        QCOMPARE(*number, read.toLongLong());
+    }
 }
 
 void RulesTest::saveRules_data() {
