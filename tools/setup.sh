@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what Orvelin needs on Debian 12 (as root), builds it, then either starts the
-# program on the sample menu ("run") or runs every test ("test").
+# Installs what Orvelin needs on Debian 12 (as root), builds it, then starts the program on
+# the sample menu ("run"), runs every test ("test", what CI runs), or runs the fast loop
+# ("check": the store, rules, layers and windows of the dev tree, without the services, the
+# sanitizer tree and the fuzzers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-}
 case "$mode" in
-  run|test) ;;
-  *) echo "usage: tools/setup.sh run|test" >&2; exit 2 ;;
+  run|test|check) ;;
+  *) echo "usage: tools/setup.sh run|test|check" >&2; exit 2 ;;
 esac
 
 # Qt Charts draws the sales summary's chart; its CMake package also needs Qt OpenGL's, which
@@ -31,34 +33,32 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+cmake --preset dev
+cmake --build --preset dev -j"$(nproc)"
 
 if [ "$mode" = run ]; then
   exec ./build/orvelin
+fi
+if [ "$mode" = check ]; then
+  exec ctest --preset check
 fi
 
 # Real print jobs go through CUPS' PDF printer; the rest of the tests need no service. In CI
 # the print tests fail when the printer could not be made.
 bash tools/start-pdf-printer.sh || echo "warning: no CUPS PDF printer; the print tests will say so"
-(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure)
+ctest --preset dev
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (leaks
 # included): any report fails the run.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug \
-  "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1"
-cmake --build build-asan -j"$(nproc)"
-cd build-asan
-QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure
+cmake --preset sanitizers
+cmake --build --preset sanitizers -j"$(nproc)"
+ctest --preset sanitizers
 
 # The fuzz targets over upper(), like(), the search text and picture files, built with clang,
 # libFuzzer, ASan and UBSan, each for 15 seconds from its checked-in corpus: a crash, a leak
 # or a broken rule fails the run.
-cd ..
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DORVELIN_FUZZ=ON \
-  "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1"
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_upper fuzz_like fuzz_search fuzz_picture
+cmake --preset fuzz
+cmake --build --preset fuzz -j"$(nproc)"
 for target in fuzz_upper fuzz_like fuzz_search fuzz_picture; do
   work=$(mktemp -d)
   QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
