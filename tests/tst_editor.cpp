@@ -180,8 +180,6 @@ private slots:
     void typedNumbersAreStoredOrRefused();
     void codesKeepTheirOrders_data();
     void codesKeepTheirOrders();
-    void emptyFieldIsFocused_data();
-    void emptyFieldIsFocused();
     void unreadableBaseKeepsTheEditorClosed();
     void saveAfterARefusedSearchClosesTheEditor();
     void anotherCopysWorkIsNotOverwritten_data();
@@ -229,18 +227,18 @@ void EditorTest::requiredFieldsAreChecked() {
     w.editor.Mode = TForm2::InsertMode;
     QVERIFY(w.editor.FormShow());
     const QStringList complete = {"41", "Сорпа", "Сорпалар", "900", "90"};
+    // The field left empty, and the description too: the focus goes to the first, in the tab
+    // order.
+    const char* const focused[] = {"DBEdit1", "DBEdit2", "DBEdit3", "", "DBEdit6", "DBMemo1"};
     for (int missing = 0; missing <= 5; ++missing) {
         QStringList values = complete;
-        QString description = QStringLiteral("Мөлдір сорпа");
         if (missing == 3) {
             continue;  // the price is not required
         }
-        if (missing == 5) {
-            description.clear();
-        } else {
+        if (missing < 5) {
             values[missing].clear();
         }
-        fill(w.editor, values, description);
+        fill(w.editor, values, QString());
         answers.messages.clear();
         control<QPushButton>(w.editor, "BitBtn2")->click();
         QCOMPARE(answers.texts(),
@@ -248,6 +246,7 @@ void EditorTest::requiredFieldsAreChecked() {
         QCOMPARE(answers.messages[0].kind, ui::MessageKind::Information);
         QCOMPARE(control<QLineEdit>(w.editor, "DBEdit2")->text(),
                  values[1]);  // everything stays as typed
+        QCOMPARE(w.editor.focusWidget()->objectName(), QLatin1String(focused[missing]));
     }
     QCOMPARE(folder.scalar(QStringLiteral("select count(*) from goods")).toInt(), 3);
     w.editor.reject();
@@ -799,36 +798,6 @@ void EditorTest::codesKeepTheirOrders() {
                                         "g.code and g.Code = 10"))
                  .toInt(),
              lines(10));
-}
-
-// After "fill every field" the focus is in the first empty field, in the tab order.
-void EditorTest::emptyFieldIsFocused_data() {
-    QTest::addColumn<QStringList>("values");
-    QTest::addColumn<QString>("description");
-    QTest::addColumn<QString>("focused");
-    QTest::newRow("name and description") << QStringList{"41", "", "Сорпалар", "900", "90"} << ""
-                                          << "DBEdit2";
-    QTest::newRow("time, the price empty too")
-        << QStringList{"41", "Сорпа", "Сорпалар", "", ""} << "Мөлдір"
-        << "DBEdit6";
-    QTest::newRow("description") << QStringList{"41", "Сорпа", "Сорпалар", "900", "90"} << ""
-                                 << "DBMemo1";
-}
-
-void EditorTest::emptyFieldIsFocused() {
-    QFETCH(QStringList, values);
-    QFETCH(QString, description);
-    QFETCH(QString, focused);
-    Session session(editorMenu());
-    auto& [folder, answers, w] = session;
-    whileModal(w.editor, [&] {
-        fill(w.editor, values, description);
-        control<QPushButton>(w.editor, "BitBtn2")->click();
-        QCOMPARE(answers.texts(),
-                 QStringList({QStringLiteral("Алдымен барлық өрістерді толтырыңыз.")}));
-        QCOMPARE(w.editor.focusWidget()->objectName(), focused);
-    });
-    w.main.action(QStringLiteral("add"))->trigger();
 }
 
 void EditorTest::unreadableBaseKeepsTheEditorClosed() {
