@@ -2,6 +2,7 @@
 
 #include "ui_frmAdd.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,20 +13,36 @@
 #include "resources/picture.h"
 #include "rules/currentdish.h"
 #include "rules/dish.h"
+#include "rules/number.h"
 #include "rules/texts.h"
 #include "store/datafolder.h"
+#include "store/field.h"
 #include "ui/desktop.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
 
 namespace {
 
-// Only what can become a number as the user types: a whole number's digits and a leading
-// minus; the hidden DS edit also a decimal point and an exponent.
-void acceptNumberCharacters(QLineEdit* edit, bool whole) {
-    static const QRegularExpression wholeNumber(QStringLiteral("-?[0-9]*"));
+// The hidden DS edit takes only what can be part of a number. The code, price and time keep
+// every character typed or pasted: "1 500,00" stays as written, and OK reads it or names the
+// field (an edit that dropped the comma as it was typed made 150000 of it).
+void acceptNumberCharacters(QLineEdit* edit) {
     static const QRegularExpression anyNumber(QStringLiteral("[0-9+\\-.,eE]*"));
-    edit->setValidator(new QRegularExpressionValidator(whole ? wholeNumber : anyNumber, edit));
+    edit->setValidator(new QRegularExpressionValidator(anyNumber, edit));
+}
+
+// A field as its label names it: "Сатылым бағасы" for the price.
+QString labelOf(const QWidget* field) {
+    for (const QLabel* label : field->parentWidget()->findChildren<QLabel*>()) {
+        if (label->buddy() == field) {
+            QString text = label->text().remove(QLatin1Char('&')).trimmed();
+            if (text.endsWith(QLatin1Char(':'))) {
+                text.chop(1);
+            }
+            return text;
+        }
+    }
+    return field->objectName();
 }
 
 }  // namespace
@@ -35,11 +52,7 @@ TForm2::TForm2(QWidget* parent, rules::CurrentDish& currentDish)
     forms::useDesktopFaces();
     ui->setupUi(this);
     forms::makeFixedDialog(*this);
-    // Code, price and time are whole numbers in the store; DS is not.
-    for (QLineEdit* number : {ui->DBEdit1, ui->DBEdit5, ui->DBEdit6}) {
-        acceptNumberCharacters(number, true);
-    }
-    acceptNumberCharacters(ui->DBEdit4, false);
+    acceptNumberCharacters(ui->DBEdit4);
     // OK is the default button; a focused button takes Enter itself, as every button of a
     // dialog is auto-default.
     connect(ui->BitBtn1, &QPushButton::clicked, this, ui::guardedSlot(this, &TForm2::BitBtn1Click));
@@ -112,14 +125,20 @@ rules::DishFields TForm2::typedDish() const {
             ui->DBMemo1->toPlainText()};
 }
 
-void TForm2::writeRow() {
+QWidget* TForm2::fieldWidget(rules::DishField field) const {
+    QWidget* const widgets[] = {ui->DBEdit1, ui->DBEdit2, ui->DBEdit3, ui->DBEdit4,
+                                ui->DBEdit5, ui->DBEdit6, ui->DBMemo1};
+    return widgets[static_cast<int>(field)];
+}
+
+void TForm2::writeRow(const rules::DishNumbers& numbers) {
     const rules::DishFields dish = typedDish();
-    Table1.setField(QStringLiteral("Code"), rules::storedValue(dish.code));
+    Table1.setField(QStringLiteral("Code"), numbers.code);
     Table1.setField(QStringLiteral("Nm"), rules::storedValue(dish.name));
     Table1.setField(QStringLiteral("Tys"), rules::storedValue(dish.group));
     Table1.setField(QStringLiteral("DS"), rules::storedValue(dish.ds));
-    Table1.setField(QStringLiteral("PS"), rules::storedValue(dish.price));
-    Table1.setField(QStringLiteral("Vozr"), rules::storedValue(dish.minutes));
+    Table1.setField(QStringLiteral("PS"), numbers.price ? QVariant(*numbers.price) : QVariant());
+    Table1.setField(QStringLiteral("Vozr"), numbers.minutes);
     Table1.setField(QStringLiteral("Comm"), rules::storedValue(dish.description));
     const QByteArray bitmap =
         storedPicture_.isEmpty() ? resources::pictures::bitmapBytes(picture_) : storedPicture_;
@@ -127,17 +146,59 @@ void TForm2::writeRow() {
 }
 
 void TForm2::BitBtn2Click() {
-    if (!rules::dishIsComplete(typedDish())) {
+    const rules::DishFields dish = typedDish();
+    if (const std::optional<rules::DishField> empty = rules::firstEmptyField(dish)) {
         ui::information(QString::fromUtf8(rules::texts::FillEveryField));
+        fieldWidget(*empty)->setFocus();
         return;
     }
-    writeRow();
-    Table1.post();
+    // Numbers are read before anything is written; a refused one is named, and the dialog
+    // keeps everything as typed.
+    const std::variant<rules::DishNumbers, rules::RefusedNumber> read =
+        rules::readDishNumbers(dish);
+    if (const auto* refused = std::get_if<rules::RefusedNumber>(&read)) {
+        auto* field = static_cast<QLineEdit*>(fieldWidget(refused->field));
+        ui::warning(rules::refusedNumberText(
+            labelOf(field), field->text(),
+            refused->negative ? rules::NumberFault::Negative : rules::NumberFault::NotWhole));
+        field->setFocus();
+        return;
+    }
+    const rules::DishNumbers& numbers = std::get<rules::DishNumbers>(read);
+    // A code that still holds a deleted dish's order lines: they count for this dish only if
+    // the owner says so.
+    const store::DishEditor::LeftOrders left = Table1.ordersTakenOver(numbers.code);
+    if (left.lines > 0 && !ui::confirm(takeOverQuestion(numbers.code, left, dish.name))) {
+        ui->DBEdit1->setFocus();
+        return;
+    }
+    writeRow(numbers);
+    Table1.post(left.lines);
     Table1.close();
     // The dish is saved: the dialog closes even if the list cannot be read again (after a
     // refused search, say), so that a second OK cannot try to save it twice.
     accept();
     currentDish_.reopenList();
+}
+
+QString TForm2::takeOverQuestion(qint64 code, const store::DishEditor::LeftOrders& left,
+                                 const QString& name) {
+    const QString whose = left.name.isNull() || left.name.toString().isEmpty()
+                              ? QStringLiteral("%1 кодында өшірілген тағамның").arg(code)
+                              : QStringLiteral("%1 коды өшірілген «%2» тағамыныкі еді; оның")
+                                    .arg(code)
+                                    .arg(left.name.toString());
+    const QString days = left.first == left.last
+                             ? store::plainText(left.first)
+                             : QStringLiteral("%1 – %2").arg(store::plainText(left.first),
+                                                             store::plainText(left.last));
+    return QStringLiteral(
+               "%1 %2 тапсырыс жолы қалған (%3).\nБұл тапсырыстар «%4» тағамына "
+               "есептелсін бе?\n«No» басылса, ештеңе сақталмайды: басқа код "
+               "жазуға болады.")
+        .arg(whose)
+        .arg(left.lines)
+        .arg(days, name);
 }
 
 void TForm2::reject() {

@@ -42,7 +42,11 @@ public:
 private:
     void showRow();
     rules::DishFields typedDish() const;
-    void writeRow();
+    QWidget* fieldWidget(rules::DishField field) const;
+    void writeRow(const rules::DishNumbers& numbers);
+    // Whether the lines a deleted dish left under the code are to count for the dish saved.
+    static QString takeOverQuestion(qint64 code, const store::DishEditor::LeftOrders& left,
+                                    const QString& name);
 
     rules::CurrentDish& currentDish_;
     QImage picture_;

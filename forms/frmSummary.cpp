@@ -99,7 +99,9 @@ void SummaryTable::sortBy(int column, bool descending) {
 
 QString SummaryTable::keyText(const store::SummaryRow& row) const {
     if (row.deleted != 0) {
-        return QStringLiteral("(өшірілген тағам %1)").arg(row.deleted);
+        const QString name = row.key.toString();
+        return name.isEmpty() ? QStringLiteral("(өшірілген тағам %1)").arg(row.deleted)
+                              : QStringLiteral("%1 (өшірілген)").arg(name);
     }
     switch (grouping_) {
         case store::Grouping::Day:

@@ -9,6 +9,7 @@
 #include "forms/datepicker.h"
 #include "forms/look.h"
 #include "rules/currentdish.h"
+#include "rules/number.h"
 #include "rules/order.h"
 #include "rules/texts.h"
 #include "store/error.h"
@@ -78,6 +79,7 @@ void TForm3::Edit2Change() {
     const QString quantity = ui->Edit2->text();
     switch (rules::checkQuantity(quantity)) {
         case rules::Quantity::Empty:
+        case rules::Quantity::Unfinished:  // kept as typed; the sum waits for a quantity
             return;
         case rules::Quantity::Refused:
             ui::warning(QStringLiteral("Енгізген саныңыз дұрыс емес !!!"));
@@ -93,6 +95,13 @@ void TForm3::Edit2Change() {
 void TForm3::BitBtn1Click() {
     if (!rules::orderIsComplete(ui->Edit1->text(), ui->Edit2->text())) {
         ui::information(QString::fromUtf8(rules::texts::FillEveryField));
+        return;
+    }
+    if (!rules::readQuantity(ui->Edit2->text())) {
+        // Still unfinished ("5,"): said with the text as typed, which stays.
+        ui->Edit2->setFocus();
+        ui::warning(rules::refusedNumberText(QStringLiteral("Саны"), ui->Edit2->text(),
+                                             rules::NumberFault::NotAnOrder));
         return;
     }
     const rules::OrderFigures figures = rules::orderFigures(ui->Edit2->text(), ui->Edit3->text());

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <variant>
 
 namespace rules {
 
@@ -22,8 +23,28 @@ struct DishFields {
 // Every saved dish carries this DS (the field the editor keeps hidden).
 inline constexpr int SavedDs = 4;
 
+// The editor's fields, in their tab order.
+enum class DishField { Code, Name, Group, Ds, Price, Minutes, Description };
+
 // A dish is saved only with every field filled but the price.
 bool dishIsComplete(const DishFields& dish);
+// The first required field left empty, in the tab order; none when every one is filled.
+std::optional<DishField> firstEmptyField(const DishFields& dish);
+
+// The numbers a dish is stored with, read as the owner writes them (rules/number.h): the code,
+// the price (none when left empty) and the preparation time. A price or time below 0 is
+// refused: a dish with a time of 0 is off the list, a negative one would vanish unseen.
+struct DishNumbers {
+    qint64 code = 0;
+    std::optional<qint64> price;
+    qint64 minutes = 0;
+};
+// The first field, in the tab order, whose text the dish cannot be stored with.
+struct RefusedNumber {
+    DishField field = DishField::Code;
+    bool negative = false;  // a number, but below 0; else no whole number at all
+};
+std::variant<DishNumbers, RefusedNumber> readDishNumbers(const DishFields& dish);
 
 // An empty field is stored as no value at all.
 QVariant storedValue(const QString& text);

@@ -72,4 +72,18 @@ std::optional<qint64> readWholeNumber(const QString& text) {
     return negative ? -value : value;
 }
 
+QString refusedNumberText(const QString& label, const QString& typed, NumberFault fault) {
+    const QString field = QStringLiteral("«%1» өрісіне жазылған «%2»").arg(label, typed);
+    switch (fault) {
+        case NumberFault::Negative:
+            return field + QStringLiteral(" теріс сан. Бұл өріске 0 не одан үлкен сан жазыңыз.");
+        case NumberFault::NotAnOrder:
+            return field + QStringLiteral(" 1-ден 999-ға дейінгі бүтін сан емес.");
+        case NumberFault::NotWhole:
+            break;
+    }
+    return field + QStringLiteral(
+                       " бүтін сан емес. Бүтін санды былай жазуға болады: 1500, 1 500 не 1500,00.");
+}
+
 }  // namespace rules

@@ -13,4 +13,13 @@ namespace rules {
 // Numbers past 64 bits are no number either.
 std::optional<qint64> readWholeNumber(const QString& text);
 
+// What the user is told when a field's text is refused as a number: the field named by its
+// label, the text quoted as typed, and what the field takes instead.
+enum class NumberFault {
+    NotWhole,   // no whole number at all
+    Negative,   // a number below 0 where counts and prices go
+    NotAnOrder  // no quantity from 1 to 999
+};
+QString refusedNumberText(const QString& label, const QString& typed, NumberFault fault);
+
 }  // namespace rules

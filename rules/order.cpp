@@ -2,23 +2,39 @@
 
 #include <QRegularExpression>
 
+#include "rules/number.h"
 #include "store/error.h"
 #include "store/field.h"
 
 namespace rules {
 
 Quantity checkQuantity(const QString& typed) {
-    static const QRegularExpression form(QStringLiteral("^[1-9][0-9]{0,2}$"));
     if (typed.isEmpty()) {
         return Quantity::Empty;
     }
-    return form.match(typed).hasMatch() ? Quantity::Valid : Quantity::Refused;
+    if (const std::optional<qint64> number = readWholeNumber(typed)) {
+        return *number >= 1 && *number <= 999 ? Quantity::Valid : Quantity::Refused;
+    }
+    // What is still on its way to a quantity: spaces before it, or its whole part followed by
+    // a separator and the zeros typed so far ("5,", "5,0", and "5,000" on its way to "5,0000").
+    static const QRegularExpression unfinished(QStringLiteral("^\\s*(0*[1-9][0-9]{0,2}[,.]0*)?$"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    return unfinished.match(typed).hasMatch() ? Quantity::Unfinished : Quantity::Refused;
+}
+
+std::optional<qint64> readQuantity(const QString& typed) {
+    const std::optional<qint64> number = readWholeNumber(typed);
+    if (!number || *number < 1 || *number > 999) {
+        return std::nullopt;
+    }
+    return number;
 }
 
 OrderFigures orderFigures(const QString& quantity, const QString& price) {
     const qint64 each = store::toInteger(price);
     OrderFigures figures;
-    figures.quantity = store::toInteger(quantity);
+    const std::optional<qint64> read = readWholeNumber(quantity);
+    figures.quantity = read ? *read : store::toInteger(quantity);
     if (__builtin_mul_overflow(figures.quantity, each, &figures.sum)) {
         throw AppError(QStringLiteral("Сома тым үлкен: %1 x %2").arg(figures.quantity).arg(each));
     }

@@ -420,6 +420,11 @@ void Database::raise(int code) {
     throw StoreError(code, message);
 }
 
+bool Database::hasTable(const char* table) const {
+    return sqlite3_table_column_metadata(db_.get(), "main", table, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 bool Database::isWritable() const {
     return !readOnly_ && damagedFiles().count(path_) == 0;
 }

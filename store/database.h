@@ -43,6 +43,9 @@ public:
     // Writing commands call this first: a file found damaged is not written again.
     void requireWritable() const;
     bool isWritable() const;
+    // Whether the base holds this table (one the program added later may be missing from a
+    // base that was only ever read).
+    bool hasTable(const char* table) const;
 
     // Prepared statements are kept for their next use (orders are taken one after another
     // with the same statement); a statement in use is never handed out twice.

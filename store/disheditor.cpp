@@ -104,7 +104,25 @@ void DishEditor::setField(const QString& name, const QVariant& value) {
     throw AppError(QStringLiteral("Field '%1' not found").arg(name));
 }
 
-void DishEditor::post() {
+DishEditor::LeftOrders DishEditor::ordersTakenOver(qint64 code) const {
+    requireOpen();
+    LeftOrders left;
+    if (state_ == State::Edit && current_ && *current_ == code) {
+        return left;
+    }
+    Statement select(*db_, statements::ordersLeftAt(db_->hasTable("goods_deleted")));
+    select.bind(1, code);
+    if (select.step()) {
+        left.lines = select.columnInteger(0);
+        left.first = QDate::fromString(select.column(1).toString(), Qt::ISODate);
+        left.last = QDate::fromString(select.column(2).toString(), Qt::ISODate);
+        left.name = select.column(3);
+        select.run();
+    }
+    return left;
+}
+
+void DishEditor::post(qint64 agreedLines) {
     if (state_ != State::Insert && state_ != State::Edit) {
         throw AppError(QStringLiteral("Dataset not in edit or insert mode"));
     }
@@ -145,6 +163,9 @@ void DishEditor::post() {
     }
     const qint64 code = write.column(0).toLongLong();
     write.run();
+    if (state_ == State::Insert || code != *current_) {
+        takeOverOrders(code, agreedLines);
+    }
     Statement drop(*db_, statements::deletePicture());
     drop.bind(1, code);
     drop.run();
@@ -159,6 +180,35 @@ void DishEditor::post() {
     transaction.commit();
     current_ = code;
     state_ = State::Browse;
+}
+
+// A code new to the dish: it takes over the lines left under the code, as agreed, and its own
+// lines come along; the deleted dish's kept name goes.
+void DishEditor::takeOverOrders(qint64 code, qint64 agreedLines) {
+    Statement count(*db_, statements::ordersAt());
+    count.bind(1, code);
+    count.step();
+    const qint64 lines = count.columnInteger(0);
+    count.run();
+    if (lines != agreedLines) {
+        throw AppError(
+            QStringLiteral(
+                "%1 кодында өшірілген тағамның тапсырыстары осы терезеде сұралғаннан кейін өзгерді "
+                "(%2 жол, енді %3); ештеңе сақталмады. OK батырмасын қайта басыңыз")
+                .arg(code)
+                .arg(agreedLines)
+                .arg(lines));
+    }
+    if (state_ == State::Edit) {
+        Statement move(*db_, statements::moveOrders());
+        move.bindAll({code, *current_});
+        move.run();
+    }
+    if (db_->hasTable("goods_deleted")) {
+        Statement drop(*db_, statements::dropDeletedDish());
+        drop.bind(1, code);
+        drop.run();
+    }
 }
 
 void DishEditor::cancel() {

@@ -92,3 +92,18 @@ CREATE TRIGGER IF NOT EXISTS goods_sortkeys_delete AFTER DELETE ON goods BEGIN
     DELETE FROM sortkeys WHERE Code = old.Code;
     DELETE FROM sortkeys_due WHERE Code = old.Code;
 END;
+
+-- A dish keeps its history. The name and group of a deleted dish whose order lines stay under
+-- its code, written by the delete itself (a delete by name may take several dishes): the sales
+-- summary names them. A dish saved later under the code, its lines then counting for it, drops
+-- them; a dish whose code changes takes its lines along.
+CREATE TABLE IF NOT EXISTS goods_deleted (
+    Code INTEGER PRIMARY KEY,
+    Nm   TEXT,
+    Tys  TEXT
+) STRICT;
+
+CREATE TRIGGER IF NOT EXISTS goods_deleted_keep AFTER DELETE ON goods
+WHEN EXISTS (SELECT 1 FROM orders WHERE code = old.Code) BEGIN
+    INSERT OR REPLACE INTO goods_deleted (Code, Nm, Tys) VALUES (old.Code, old.Nm, old.Tys);
+END;

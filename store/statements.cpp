@@ -334,4 +334,28 @@ QString orderDateIndex() {
         "create index if not exists orders_dt on orders (dt, fio, code, kvo, summ)");
 }
 
+QString ordersLeftAt(bool named) {
+    return QStringLiteral(
+               "select count(*), min(o.dt), max(o.dt), %1 from orders o where o.code = "
+               "?1 and not exists (select 1 from goods g where g.Code = ?1)")
+        .arg(named ? QStringLiteral("(select d.Nm from goods_deleted d where d.Code = ?1)")
+                   : QStringLiteral("null"));
+}
+
+QString ordersAt() {
+    return QStringLiteral("select count(*) from orders where code = ?");
+}
+
+QString moveOrders() {
+    return QStringLiteral("update orders set code = ?1 where code = ?2");
+}
+
+QString dropDeletedDish() {
+    return QStringLiteral("delete from goods_deleted where Code = ?");
+}
+
+QString deletedDishNameAndGroup() {
+    return QStringLiteral("select Code, Nm, Tys from goods_deleted where Code = ?1");
+}
+
 }  // namespace store::statements

@@ -117,6 +117,18 @@ QString orderDates();
 // The order-date index, for a base made before it was part of the schema.
 QString orderDateIndex();
 
+// A dish keeps its history (the dish editor and the sales summary): the order lines a code
+// holds while no dish has it, their count and first and last date, with the name the deleted
+// dish had, when the base keeps names (bound: the code); how many order lines a code holds (bound:
+// the code); moving the order lines of a changed code (bound: the new code, the old one); dropping
+// a deleted dish's kept name once its code is taken again (bound: the code); and the code, name and
+// group kept of the deleted dish ?1.
+QString ordersLeftAt(bool named);
+QString ordersAt();
+QString moveOrders();
+QString dropDeletedDish();
+QString deletedDishNameAndGroup();
+
 // '%', '_' and '\' in a search text stand for themselves.
 QString likeContains(const QString& text);
 

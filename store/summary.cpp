@@ -33,9 +33,11 @@ struct DishTotals {
 
 // What the menu says of the dishes in the range: whether each is on it, and its name (by dish)
 // or its group as stored (by group: the bytes group the dishes; null sorts first, and the
-// group's name is made once per group).
+// group's name is made once per group). A deleted dish whose name and group are kept is known
+// too, and marked gone.
 struct Menu {
     std::vector<bool> known;
+    std::vector<bool> gone;
     QVariantList names;
     std::vector<QByteArray> groups;
 };
@@ -133,6 +135,7 @@ std::vector<DishTotals> totalsPerDish(Database& db, bool ranged, const QDate& fi
 Menu readMenu(Database& db, const std::vector<DishTotals>& dishes, Grouping grouping) {
     Menu menu;
     menu.known.assign(dishes.size(), false);
+    menu.gone.assign(dishes.size(), false);
     const bool byGroup = grouping == Grouping::Group;
     if (byGroup) {
         menu.groups.resize(dishes.size());
@@ -152,6 +155,24 @@ Menu readMenu(Database& db, const std::vector<DishTotals>& dishes, Grouping grou
                                  : QByteArray(1, '\1') + group.toByteArray();
         }
     };
+    // The deleted dishes' names and groups, where they are kept: few codes, one by one.
+    auto takeDeleted = [&] {
+        if (!db.hasTable("goods_deleted")) {
+            return;
+        }
+        Statement select(db, statements::deletedDishNameAndGroup());
+        for (std::size_t i = 0; i < dishes.size(); ++i) {
+            if (menu.known[i]) {
+                continue;
+            }
+            select.bind(1, dishes[i].code);
+            if (select.step()) {
+                take(i, select);
+                menu.gone[i] = true;
+            }
+            select.run();
+        }
+    };
     if (dishes.empty()) {
         return menu;
     }
@@ -164,6 +185,7 @@ Menu readMenu(Database& db, const std::vector<DishTotals>& dishes, Grouping grou
             }
             select.run();
         }
+        takeDeleted();
         return menu;
     }
     // The menu's dishes between the first and the last code, in code order: a merge with the
@@ -180,6 +202,7 @@ Menu readMenu(Database& db, const std::vector<DishTotals>& dishes, Grouping grou
             take(i++, select);
         }
     }
+    takeDeleted();
     return menu;
 }
 
@@ -194,7 +217,7 @@ SummaryRow rowOf(QVariant key, qint64 deleted, const Totals& totals) {
 }
 
 // In the order of the codes, the lines with no code first; a deleted dish's orders under its
-// code.
+// code, with its name when it is kept.
 QList<SummaryRow> perDish(const std::vector<DishTotals>& dishes, const Menu& menu,
                           const Totals& uncoded) {
     QList<SummaryRow> rows;
@@ -203,16 +226,17 @@ QList<SummaryRow> perDish(const std::vector<DishTotals>& dishes, const Menu& men
         rows.append(rowOf(QVariant(), 0, uncoded));
     }
     for (std::size_t i = 0; i < dishes.size(); ++i) {
-        const bool known = menu.known[i];
-        rows.append(rowOf(menu.names[static_cast<qsizetype>(i)], known ? 0 : dishes[i].code,
+        const bool onMenu = menu.known[i] && !menu.gone[i];
+        rows.append(rowOf(menu.names[static_cast<qsizetype>(i)], onMenu ? 0 : dishes[i].code,
                           dishes[i].totals));
     }
     return rows;
 }
 
-// No group first (with the lines that have no code), then each deleted dish under its code,
-// then the groups in the byte order of their names: the order a group by gives, which equal
-// sums keep. Each group adds its dishes in the order of their codes, as the store would.
+// No group first (with the lines that have no code), then each deleted dish under its code
+// (one whose group is kept counts in its group), then the groups in the byte order of their names:
+// the order a group by gives, which equal sums keep. Each group adds its dishes in the order of
+// their codes, as the store would.
 QList<SummaryRow> perGroup(const std::vector<DishTotals>& dishes, const Menu& menu,
                            const Totals& uncoded) {
     std::map<QByteArray, Totals> groups;

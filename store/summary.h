@@ -13,7 +13,8 @@ enum class Grouping { Day, Month, Waiter, Dish, Group };
 
 struct SummaryRow {
     QVariant key;        // the day or month (ISO text), the waiter, the dish's name or group
-    qint64 deleted = 0;  // the code of a deleted dish whose orders the row holds, else 0
+    qint64 deleted = 0;  // the code of a deleted dish whose orders the row holds, else 0; the
+                         // key is then its name, when it is kept, or null
     qint64 lines = 0;
     qint64 quantity = 0;
     double sum = 0;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -175,6 +176,10 @@ private slots:
     void pictureBoxesShowTheWholePicture();
     void numberEditsTakeWholeNumbersOnly_data();
     void numberEditsTakeWholeNumbersOnly();
+    void typedNumbersAreStoredOrRefused_data();
+    void typedNumbersAreStoredOrRefused();
+    void codesKeepTheirOrders_data();
+    void codesKeepTheirOrders();
     void unreadableBaseKeepsTheEditorClosed();
     void saveAfterARefusedSearchClosesTheEditor();
     void anotherCopysWorkIsNotOverwritten_data();
@@ -222,18 +227,18 @@ void EditorTest::requiredFieldsAreChecked() {
     w.editor.Mode = TForm2::InsertMode;
     QVERIFY(w.editor.FormShow());
     const QStringList complete = {"41", "Сорпа", "Сорпалар", "900", "90"};
+    // The field left empty, and the description too: the focus goes to the first, in the tab
+    // order.
+    const char* const focused[] = {"DBEdit1", "DBEdit2", "DBEdit3", "", "DBEdit6", "DBMemo1"};
     for (int missing = 0; missing <= 5; ++missing) {
         QStringList values = complete;
-        QString description = QStringLiteral("Мөлдір сорпа");
         if (missing == 3) {
             continue;  // the price is not required
         }
-        if (missing == 5) {
-            description.clear();
-        } else {
+        if (missing < 5) {
             values[missing].clear();
         }
-        fill(w.editor, values, description);
+        fill(w.editor, values, QString());
         answers.messages.clear();
         control<QPushButton>(w.editor, "BitBtn2")->click();
         QCOMPARE(answers.texts(),
@@ -241,6 +246,7 @@ void EditorTest::requiredFieldsAreChecked() {
         QCOMPARE(answers.messages[0].kind, ui::MessageKind::Information);
         QCOMPARE(control<QLineEdit>(w.editor, "DBEdit2")->text(),
                  values[1]);  // everything stays as typed
+        QCOMPARE(w.editor.focusWidget()->objectName(), QLatin1String(focused[missing]));
     }
     QCOMPARE(folder.scalar(QStringLiteral("select count(*) from goods")).toInt(), 3);
     w.editor.reject();
@@ -360,8 +366,8 @@ void EditorTest::duplicateCodeKeepsTheDialogOpen() {
         control<QLineEdit>(w.editor, "DBEdit5")->setText(QStringLiteral("1.5"));
         control<QPushButton>(w.editor, "BitBtn2")->click();
         QVERIFY(w.editor.isVisible());
-        QCOMPARE(answers.lastText(),
-                 QStringLiteral("cannot store REAL value in INTEGER column goods.PS."));
+        QVERIFY(answers.lastText().startsWith(
+            QStringLiteral("«Сатылым бағасы» өрісіне жазылған «1.5» бүтін сан емес.")));
         control<QLineEdit>(w.editor, "DBEdit5")->setText(QStringLiteral("150"));
         control<QPushButton>(w.editor, "BitBtn2")->click();
         QVERIFY(!w.editor.isVisible());
@@ -617,19 +623,10 @@ void EditorTest::pictureBoxesShowTheWholePicture() {
 
 void EditorTest::numberEditsTakeWholeNumbersOnly_data() {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("kept");
-    QTest::newRow("decimal price") << "12.50"
-                                   << "1250";
-    QTest::newRow("decimal comma") << "12,5"
-                                   << "125";
-    QTest::newRow("negative") << "-15"
-                              << "-15";
-    QTest::newRow("minus inside") << "15-3"
-                                  << "153";
-    QTest::newRow("plus and exponent") << "+1e3"
-                                       << "13";
-    QTest::newRow("letters and spaces") << "1 0x0"
-                                        << "100";
+    QTest::addColumn<QString>("kept");  // what the edit holds: every character typed
+    for (const char* typed : {"12.50", "12,5", "-15", "15-3", "+1e3", "1 0x0"}) {
+        QTest::newRow(typed) << QString::fromLatin1(typed) << QString::fromLatin1(typed);
+    }
 }
 
 void EditorTest::numberEditsTakeWholeNumbersOnly() {
@@ -647,6 +644,160 @@ void EditorTest::numberEditsTakeWholeNumbersOnly() {
         }
     });
     w.main.action(QStringLiteral("add"))->trigger();
+}
+
+// Numbers typed or pasted into a new dish: stored as the number they read as, or refused
+// before anything is written, the field named, its text quoted and focused, all kept as typed.
+void EditorTest::typedNumbersAreStoredOrRefused_data() {
+    QTest::addColumn<int>("field");  // 0 the code, 3 the price, 4 the time (fill()'s order)
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QVariant>("stored");  // the stored number, or no value for a refusal
+    QTest::addColumn<QString>("label");    // the field named by a refusal
+    const QVariant refused;
+    const QString nbsp = QString(QChar(0x00A0));
+    QTest::newRow("price, comma fraction") << 3 << "1500,00" << false << QVariant(1500) << "";
+    QTest::newRow("price, point fraction") << 3 << "1500.00" << false << QVariant(1500) << "";
+    QTest::newRow("price, pasted with no-break space")
+        << 3 << QStringLiteral("1") + nbsp + QStringLiteral("500") << true << QVariant(1500) << "";
+    QTest::newRow("code with a space") << 0 << "1 001" << false << QVariant(1001) << "";
+    QTest::newRow("time 0 takes the dish off the list") << 4 << "0" << false << QVariant(0) << "";
+    QTest::newRow("price with cents") << 3 << "1500,50" << false << refused << "Сатылым бағасы";
+    QTest::newRow("price pasted with its currency")
+        << 3 << QStringLiteral("1 500,50тг") << true << refused << "Сатылым бағасы";
+    QTest::newRow("negative time") << 4 << "-5" << false << refused << "Дайындалу уақыты";
+    QTest::newRow("negative price") << 3 << "-1" << false << refused << "Сатылым бағасы";
+    QTest::newRow("code with a letter") << 0 << QStringLiteral("12а") << true << refused << "Коды";
+}
+
+void EditorTest::typedNumbersAreStoredOrRefused() {
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, pasted);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, label);
+    Session session(editorMenu());
+    auto& [folder, answers, w] = session;
+    const char* const names[] = {"DBEdit1", "DBEdit2", "DBEdit3", "DBEdit5", "DBEdit6"};
+    QStringList values = {"40", "Палау", "Күріш", "900", "75"};
+    values[field].clear();
+    QVariant code = 40;
+    whileModal(w.editor, [&] {
+        fill(w.editor, values, QStringLiteral("Қой еті мен күріш"));
+        auto* edit = control<QLineEdit>(w.editor, names[field]);
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(typed);
+            edit->paste();
+        } else {
+            QTest::keyClicks(edit, typed);
+        }
+        control<QPushButton>(w.editor, "BitBtn2")->click();
+        if (stored.isValid()) {
+            QVERIFY2(!w.editor.isVisible(), qPrintable(answers.lastText()));
+            return;
+        }
+        QVERIFY(w.editor.isVisible());
+        QCOMPARE(answers.messages.size(), 1);
+        QCOMPARE(answers.messages[0].kind, ui::MessageKind::Warning);
+        QVERIFY2(answers.lastText().startsWith(
+                     QStringLiteral("«%1» өрісіне жазылған «%2»").arg(label, typed)),
+                 qPrintable(answers.lastText()));
+        QCOMPARE(w.editor.focusWidget(), edit);
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(control<QLineEdit>(w.editor, "DBEdit2")->text(), QStringLiteral("Палау"));
+        w.editor.reject();
+    });
+    w.main.action(QStringLiteral("add"))->trigger();
+    if (field == 0) {
+        code = stored;
+    }
+    const char* const columns[] = {"Code", "", "", "PS", "Vozr"};
+    if (!stored.isValid()) {
+        QCOMPARE(folder.scalar(QStringLiteral("select count(*) from goods")).toInt(), 3);
+        return;
+    }
+    const QVariant value = folder.scalar(
+        QStringLiteral("select %1 from goods where Code = ?").arg(columns[field]), {code});
+    QCOMPARE(value, QVariant(stored.toLongLong()));
+}
+
+// A changed code takes the dish's order lines along; a code that holds the lines of a deleted
+// dish asks first whether they count for the dish saved, and "No" writes nothing.
+void EditorTest::codesKeepTheirOrders_data() {
+    QTest::addColumn<bool>("adding");  // else changing Манты (20) to the code
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("new dish, yes") << true << true;
+    QTest::newRow("new dish, no") << true << false;
+    QTest::newRow("changed code, yes") << false << true;
+    QTest::newRow("changed code, no") << false << false;
+}
+
+void EditorTest::codesKeepTheirOrders() {
+    QFETCH(bool, adding);
+    QFETCH(bool, yes);
+    Session session(editorMenu());
+    auto& [folder, answers, w] = session;
+    folder.addOrder(10, QStringLiteral("Асан"), 1, 3500, QStringLiteral("2025-03-01"));
+    folder.addOrder(10, QStringLiteral("Асан"), 2, 3500, QStringLiteral("2025-03-09"));
+    folder.addOrder(20, QStringLiteral("Әсел"), 3, 2000, QStringLiteral("2025-03-05"));
+    // Бесбармақ (10) deleted through the list: its name is kept.
+    control<QTableView>(w.main, "DBGrid1")->selectRow(0);
+    answers.answers = {true};
+    w.main.action(QStringLiteral("delete"))->trigger();
+    QCOMPARE(folder.scalar(QStringLiteral("select Nm from goods_deleted where Code = 10")),
+             QVariant(QStringLiteral("Бесбармақ")));
+
+    answers.answers = {yes};
+    answers.questions.clear();
+    if (!adding) {
+        w.main.reopenList();
+        control<QTableView>(w.main, "DBGrid1")->selectRow(0);  // Манты
+    }
+    whileModal(w.editor, [&] {
+        if (adding) {
+            fill(w.editor, {"10", "Қуырдақ", "Ет", "2500", "30"}, QStringLiteral("Бауыр"));
+        } else {
+            QCOMPARE(control<QLineEdit>(w.editor, "DBEdit2")->text(), QStringLiteral("Манты"));
+            control<QLineEdit>(w.editor, "DBEdit1")->setText(QStringLiteral("10"));
+        }
+        control<QPushButton>(w.editor, "BitBtn2")->click();
+        QCOMPARE(w.editor.isVisible(), !yes);
+        QCOMPARE(answers.questions.size(), 1);
+        const QString name = adding ? QStringLiteral("Қуырдақ") : QStringLiteral("Манты");
+        const QString question =
+            QStringLiteral(
+                "10 коды өшірілген «Бесбармақ» тағамыныкі еді; оның 2 "
+                "тапсырыс жолы қалған (%1 – %2).\nБұл тапсырыстар «%3» "
+                "тағамына есептелсін бе?")
+                .arg(QLocale().toString(QDate(2025, 3, 1), QLocale::ShortFormat),
+                     QLocale().toString(QDate(2025, 3, 9), QLocale::ShortFormat), name);
+        QVERIFY2(answers.questions[0].contains(question), qPrintable(answers.questions[0]));
+        if (!yes) {
+            QCOMPARE(control<QLineEdit>(w.editor, "DBEdit1")->text(), QStringLiteral("10"));
+            w.editor.reject();
+        }
+    });
+    w.main.action(adding ? QStringLiteral("add") : QStringLiteral("change"))->trigger();
+
+    // The lines under each code, and whether the deleted dish's name is still kept.
+    const auto lines = [&](int code) {
+        return folder.scalar(QStringLiteral("select count(*) from orders where code = ?"), {code})
+            .toInt();
+    };
+    const int kept =
+        folder.scalar(QStringLiteral("select count(*) from goods_deleted where Code = 10")).toInt();
+    if (!yes) {
+        QCOMPARE(folder.scalar(QStringLiteral("select count(*) from goods")).toInt(), 2);
+        QCOMPARE(std::tuple(lines(10), lines(20), kept), std::tuple(2, 1, 1));
+        return;
+    }
+    QCOMPARE(std::tuple(lines(10), lines(20), kept), std::tuple(adding ? 2 : 3, adding ? 1 : 0, 0));
+    // The orders view's join shows them under the dish now holding the code.
+    QCOMPARE(folder
+                 .scalar(QStringLiteral("select count(*) from orders o, goods g where o.code = "
+                                        "g.code and g.Code = 10"))
+                 .toInt(),
+             lines(10));
 }
 
 void EditorTest::unreadableBaseKeepsTheEditorClosed() {

@@ -66,7 +66,9 @@ void OrdersTest::quantityIsCheckedOnEveryChange() {
     QCOMPARE(control<QLineEdit>(w.order, "Edit4")->text(), QStringLiteral("0"));
     QCOMPARE(control<forms::DatePicker>(w.order, "dtp1")->date(), QDate::currentDate());
 
-    for (const auto& [typed, sum] : {std::pair{"1", "2200"}, {"25", "55000"}, {"999", "2197800"}}) {
+    // Typed key by key, "5,00" is never taken away: "5," is on its way to a quantity.
+    for (const auto& [typed, sum] :
+         {std::pair{"1", "2200"}, {"25", "55000"}, {"999", "2197800"}, {"5,00", "11000"}}) {
         control<QLineEdit>(w.order, "Edit2")->clear();
         QTest::keyClicks(control<QLineEdit>(w.order, "Edit2"), QString::fromLatin1(typed));
         QCOMPARE(control<QLineEdit>(w.order, "Edit2")->text(), QString::fromLatin1(typed));
@@ -74,7 +76,7 @@ void OrdersTest::quantityIsCheckedOnEveryChange() {
     }
     QVERIFY(answers.messages.isEmpty());
 
-    for (const char* typed : {"0", "05"}) {
+    for (const char* typed : {"0", "5,5"}) {
         control<QLineEdit>(w.order, "Edit2")->setText(QStringLiteral("7"));
         answers.messages.clear();
         control<QLineEdit>(w.order, "Edit2")->setText(QString::fromLatin1(typed));
@@ -99,6 +101,17 @@ void OrdersTest::quantityIsCheckedOnEveryChange() {
     QTest::keyClick(control<QLineEdit>(w.order, "Edit2"), Qt::Key_Backspace);
     QVERIFY(answers.messages.isEmpty());
     QCOMPARE(control<QLineEdit>(w.order, "Edit4")->text(), QStringLiteral("4400"));
+
+    // OK with a quantity still unfinished: said, kept as typed, nothing recorded.
+    control<QLineEdit>(w.order, "Edit1")->setText(QStringLiteral("Асан"));
+    control<QLineEdit>(w.order, "Edit2")->setText(QStringLiteral("5,"));
+    QVERIFY(answers.messages.isEmpty());
+    control<QPushButton>(w.order, "BitBtn1")->click();
+    QCOMPARE(answers.texts(),
+             QStringList({QStringLiteral(
+                 "«Саны» өрісіне жазылған «5,» 1-ден 999-ға дейінгі бүтін сан емес.")}));
+    QCOMPARE(control<QLineEdit>(w.order, "Edit2")->text(), QStringLiteral("5,"));
+    QCOMPARE(folder.scalar(QStringLiteral("select count(*) from orders")).toInt(), 0);
     w.order.reject();
 }
 

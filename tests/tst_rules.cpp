@@ -164,12 +164,16 @@ void RulesTest::orderQuantitiesAndSums_data() {
     row("the price is read first", "", "x", Q::Empty, 0, notWhole("x"));
     row("empty", "", "10", Q::Empty, 0, notWhole(""));
     row("zero", "0", "10", Q::Refused, 0, {});
-    row("leading zero", "05", "10", Q::Refused, 50, {});
+    row("leading zero", "05", "10", Q::Valid, 50, {});
     row("four digits", "1000", "10", Q::Refused, 10000, {});
     row("letters", "2a", "10", Q::Refused, 0, notWhole("2a"));
     row("minus", "-3", "10", Q::Refused, -30, {});
     row("plus", "+3", "10", Q::Refused, 30, {});
-    row("spaces", " 3", "10", Q::Refused, 30, {});
+    row("spaces", " 3", "10", Q::Valid, 30, {});
+    row("zero fraction", "5,00", "10", Q::Valid, 50, {});
+    row("a fraction on its way", "5,", "10", Q::Unfinished, 0, notWhole("5,"));
+    row("a fraction not whole", "5,5", "10", Q::Refused, 0, notWhole("5,5"));
+    row("a group past 999", "1 5", "10", Q::Refused, 0, notWhole("1 5"));
     row("other digits", "٣", "10", Q::Refused, 0, notWhole("٣"));
 }
 

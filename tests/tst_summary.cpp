@@ -15,19 +15,25 @@ namespace {
 
 using Totals = std::tuple<qint64, qint64, double>;  // lines, quantity, sum
 
+// A deleted dish: its kept name, or its code when none is kept; by group, its kept group.
 const QString kDeleted = QStringLiteral("'(өшірілген тағам ' || o.code || ')'");
+const QString kDeletedName =
+    QStringLiteral("iif(d.Code is null, %1, d.Nm || ' (өшірілген)')").arg(kDeleted);
+const QString kDeletedGroup = QStringLiteral("iif(d.Code is null, %1, d.Tys)").arg(kDeleted);
 
 // The same grouping as a plain group by over the orders, keyed as the window keys its rows.
 const char* const kPlainKeys[] = {"o.dt", "substr(o.dt, 1, 7)", "o.fio",
                                   "iif(g.Code is null, %1, g.Nm)",
-                                  "iif(g.Code is null, %1, g.Tys)"};
+                                  "iif(g.Code is null, %2, g.Tys)"};
 
 std::map<QString, Totals> plainGroupBy(TestFolder& folder, int grouping, const QString& where) {
-    const QString key =
-        QString::fromLatin1(kPlainKeys[grouping]).replace(QStringLiteral("%1"), kDeleted);
+    const QString key = QString::fromLatin1(kPlainKeys[grouping])
+                            .replace(QStringLiteral("%1"), kDeletedName)
+                            .replace(QStringLiteral("%2"), kDeletedGroup);
     store::Statement select(folder.db(),
                             QStringLiteral("select %1 k, count(*), sum(o.kvo), sum(o.summ) from "
-                                           "orders o left join goods g on g.Code = o.code %2 "
+                                           "orders o left join goods g on g.Code = o.code left "
+                                           "join goods_deleted d on d.Code = o.code %2 "
                                            "group by k")
                                 .arg(key, where));
     std::map<QString, Totals> groups;
@@ -43,7 +49,11 @@ std::map<QString, Totals> windowGroups(const SummaryTable& table) {
     for (int i = 0; i < table.groupCount(); ++i) {
         const store::SummaryRow& row = table.group(i);
         const QString key = row.deleted != 0 ? table.keyText(row) : row.key.toString();
-        groups[key] = {row.lines, row.quantity, row.sum};
+        // Dishes of one name (two deleted at once) are summed under it, as a group by does.
+        auto& [lines, quantity, sum] = groups[key];
+        lines += row.lines;
+        quantity += row.quantity;
+        sum += row.sum;
     }
     return groups;
 }
@@ -133,6 +143,9 @@ void SummaryTest::everyGroupingSumsAsAPlainGroupBy() {
             "date('2025-01-01', '+' || (i % 365) || ' days') from n"));
     }
     folder.db().exec(QStringLiteral("update orders set dt = null where rowid % 50 = 0"));
+    // Two dishes of one name deleted at once: each keeps its name and group.
+    folder.db().exec(QStringLiteral("update goods set Nm = 'Қуырдақ' where Code in (4, 8)"));
+    folder.db().exec(QStringLiteral("delete from goods where (nm='Қуырдақ')"));
     const QDate first(2025, 3, 10);
     const QDate last(2025, 4, 20);
     const QString where =
