@@ -48,6 +48,10 @@ PictureFolder::PictureFolder(const QString& savedFile)
         throw AppError(OutputFile::reportCreateError(target_, errno));
     }
     temporary_ = QFile::decodeName(folder);
+    // A new folder is private; the saved folder is made as any other the user makes.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(folder.constData(), static_cast<mode_t>(0777 & ~mask));
 }
 
 PictureFolder::~PictureFolder() {
