@@ -470,7 +470,13 @@ void TForm1::DBGrid1TitleClick(int column) {
 
 void TForm1::DeleteClick() {
     const std::optional<QString> name = rules::dishToDelete(*this);
-    if (!name || !ui::confirm(QStringLiteral("Таңдағаныңызды өшіресіз бе?"))) {
+    if (!name) {
+        return;
+    }
+    // The dish asked about is named, so that a wrong current row shows before anything goes.
+    const QString question = QStringLiteral("Таңдағаныңызды өшіресіз бе?\n%1 (коды %2)")
+                                 .arg(*name, field(QStringLiteral("Code")).asString());
+    if (!ui::confirm(question)) {
         return;
     }
     try {

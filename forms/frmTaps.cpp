@@ -4,15 +4,19 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 
 #include "forms/datepicker.h"
 #include "forms/look.h"
+#include "forms/waitercompleter.h"
 #include "rules/currentdish.h"
 #include "rules/number.h"
 #include "rules/order.h"
 #include "rules/texts.h"
+#include "rules/waiter.h"
 #include "store/error.h"
+#include "store/field.h"
 #include "store/statements.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
@@ -48,6 +52,10 @@ TForm3::TForm3(QWidget* parent, rules::CurrentDish& currentDish)
     makeGrey(ui->Edit3);
     makeGrey(ui->Edit4);
 
+    // The waiter is picked from the names already in the orders.
+    waiters_ = new forms::WaiterCompleter(this);
+    ui->Edit1->setCompleter(waiters_);
+
     connect(ui->Edit2, &QLineEdit::textChanged, this, ui::guardedSlot(this, &TForm3::Edit2Change));
     connect(ui->BitBtn1, &QPushButton::clicked, this, ui::guardedSlot(this, &TForm3::BitBtn1Click));
     connect(ui->BitBtn2, &QPushButton::clicked, this, &TForm3::reject);
@@ -71,6 +79,7 @@ bool TForm3::FormShow() {
     shown_.code = currentDish_.field(QStringLiteral("Code")).asInteger();
     shown_.price = currentDish_.field(QStringLiteral("PS")).value();
     shown_.name = storedName();
+    waiters_->setWaiters(knownWaiters());
     ui->Edit1->setFocus();
     return true;
 }
@@ -104,6 +113,9 @@ void TForm3::BitBtn1Click() {
                                              rules::NumberFault::NotAnOrder));
         return;
     }
+    if (!confirmWaiterAndDate()) {
+        return;
+    }
     const rules::OrderFigures figures = rules::orderFigures(ui->Edit2->text(), ui->Edit3->text());
     Query1.clearLines();
     Query1.addLine(store::statements::insertOrder(shown_, ui->Edit1->text(), figures.quantity,
@@ -113,6 +125,39 @@ void TForm3::BitBtn1Click() {
         return;
     }
     accept();
+}
+
+QStringList TForm3::knownWaiters() {
+    Query1.clearLines();
+    Query1.addLine(store::statements::recentWaiters(rules::WaiterLines));
+    Query1.open();
+    QStringList names;
+    for (Query1.first(); !Query1.eof(); Query1.next()) {
+        names.append(Query1.fieldByName(QStringLiteral("fio")).asString());
+    }
+    Query1.close();
+    return names;
+}
+
+bool TForm3::confirmWaiterAndDate() {
+    const QString typed = ui->Edit1->text();
+    if (const std::optional<QString> known = rules::nearWaiter(typed, waiters_->waiters())) {
+        if (ui::confirm(QStringLiteral("Бұрынғы тапсырыстарда «%1» деген официант бар. "
+                                       "«%2» — сол ма?\nYes — «%1» деп жазылады; No — "
+                                       "жазғаныңыз өзгермейді.")
+                            .arg(*known, typed))) {
+            ui->Edit1->setText(*known);
+        }
+    }
+    const QDate today = QDate::currentDate();
+    const QDate date = ui->dtp1->date();
+    if (rules::dateNeedsConfirmation(date, today)) {
+        return ui::confirm(QStringLiteral("Тапсырыстың күні — %1, бүгіннен %2 күн кейін. "
+                                          "Күн дұрыс па?")
+                               .arg(QLocale().toString(date, store::shortDateFormat()))
+                               .arg(today.daysTo(date)));
+    }
+    return true;
 }
 
 QVariant TForm3::storedName() {

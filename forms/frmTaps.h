@@ -10,6 +10,10 @@ namespace rules {
 class CurrentDish;
 }  // namespace rules
 
+namespace forms {
+class WaiterCompleter;
+}  // namespace forms
+
 namespace Ui {
 class TForm3;
 }  // namespace Ui
@@ -35,8 +39,14 @@ private:
     void explainRefusedOrder();
     // The current dish's name as the menu holds it now (null when it is gone).
     QVariant storedName();
+    // The waiters of the latest orders, the most recent first.
+    QStringList knownWaiters();
+    // Asks about a waiter typed nearly as a known one (Yes takes the known spelling) and about
+    // a date past tomorrow; false when the order is not to be written yet.
+    bool confirmWaiterAndDate();
 
     rules::CurrentDish& currentDish_;
     store::statements::ShownDish shown_;
+    forms::WaiterCompleter* waiters_ = nullptr;
     std::unique_ptr<Ui::TForm3> ui;
 };

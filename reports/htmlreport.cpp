@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "reports/listwalk.h"
 #include "reports/outputfile.h"
+#include "reports/picturefolder.h"
 #include "store/dishdetails.h"
 #include "store/error.h"
 
@@ -103,7 +105,7 @@ QSize pictureSize(const QByteArray& picture) {
 // The picture cell: 200 wide and as high as keeps the picture's shape, so that a word
 // processor lays the table out at that size rather than at the picture's own. A dish without
 // a picture (an empty file) takes no height, so that its row stays as low as its text.
-QString pictureCell(const QString& picturePath, const QByteArray& picture) {
+QString pictureCell(const QString& src, const QByteArray& picture) {
     constexpr int kWidth = 200;
     const QSize size = pictureSize(picture);
     const int height = size.isEmpty()
@@ -114,7 +116,7 @@ QString pictureCell(const QString& picturePath, const QByteArray& picture) {
     return QStringLiteral("<td><img width=%1 height=%2 src=\"%3\"\\></td>")
         .arg(kWidth)
         .arg(height)
-        .arg(QString::fromLatin1(pathForSrc(picturePath)));
+        .arg(QString::fromLatin1(pathForSrc(src)));
 }
 
 }  // namespace
@@ -200,11 +202,21 @@ void writeReport(ReportKind kind, const QString& filePath, store::Query& list,
     }
     file.line(QStringLiteral("</tr>"));
 
+    // Where the pictures go: the menu report's into img/ beside the program, named by their
+    // absolute path; the saved results' into a folder beside the saved file, named relative
+    // to it, so that no later report changes them.
+    std::optional<PictureFolder> savedPictures;
+    if (kind == ReportKind::Saved) {
+        savedPictures.emplace(filePath);
+    }
     walkRows(
         list, columns,
         [&](int n, const QStringList& cells) {
             file.line("<tr><td>", QString::number(n), "</td>");
-            if (pictures) {
+            if (savedPictures) {
+                const QByteArray picture = writePicture(list, savedPictures->newPicture(n));
+                file.line(pictureCell(savedPictures->src(n), picture));
+            } else if (pictures) {
                 const QString picture = bitmapPath(programFolder, n);
                 file.line(pictureCell(picture, writePicture(list, picture)));
             }
@@ -215,6 +227,9 @@ void writeReport(ReportKind kind, const QString& filePath, store::Query& list,
         },
         progress);
     file.line(QStringLiteral("</table></body></html>"));
+    if (savedPictures) {
+        savedPictures->commit();
+    }
     file.finish();
 }
 

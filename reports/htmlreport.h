@@ -17,9 +17,10 @@ enum class ReportKind {
 
 // Writes one HTML table report of a list as a window shows it: one row per result row, one
 // cell per grid column in the grid's current order. The file is UTF-8 with a byte order mark,
-// one item per line, each ended by CR LF. The dish reports also write each dish's picture to
-// img/<n>.bmp in the program folder, which must already exist. The walk leaves the list on
-// its last row.
+// one item per line, each ended by CR LF. The menu report also writes each dish's picture to
+// img/<n>.bmp in the program folder, which must already exist; the saved results write theirs
+// into a folder beside the file (PictureFolder). The walk leaves the list's current row where
+// it was.
 void writeReport(ReportKind kind, const QString& filePath, store::Query& list,
                  const QList<store::Column>& columns, const QString& programFolder,
                  const Progress& progress = {});

@@ -18,8 +18,9 @@ using Progress = std::function<void(int, int)>;
 // (from 1) and its cells as plain text, in the order of the given columns. A list read on
 // demand is walked in pieces, never held whole; its progress counts against the estimate
 // until the walk has counted it. The walk leaves
-// the list on its last row, or where the sink stopped it with an error; whoever shows the
-// current row hears of it once, at the end. A closed list is an error.
+// the list on the row that was current before it, also when the sink stops it with an error;
+// whoever shows the current row hears of it once, at the end (and scrolls it into view). A
+// closed list is an error.
 template <typename RowSink>
 void walkRows(store::Query& list, const QList<store::Column>& columns, RowSink&& sink,
               const Progress& progress = {}) {

@@ -43,7 +43,7 @@ private:
 int nextTabStop(int x, int step);
 
 // The printed dish list: the heading, the title line, then one line per row, every cell
-// between tabs. The walk leaves the list on its last row.
+// between tabs. The walk leaves the list's current row where it was.
 QStringList printedLines(store::Query& list, const QList<store::Column>& columns);
 void printList(QPagedPaintDevice& printer, store::Query& list, const QList<store::Column>& columns,
                const Progress& progress = {});

@@ -208,6 +208,21 @@ void Query::settle() {
 
 void Query::walk(const std::function<void(int, const QVariantList&)>& sink) {
     if (!paged_) {
+        // The cursor goes back to the row the user chose, also when the sink stops the walk:
+        // the next command (an order, a delete) is about that dish, not the last one walked.
+        // After an error it is put back quietly; whoever shows it (reports::walkRows' quiet
+        // cursor) hears once, at the end.
+        const int start = current_;
+        const bool startEof = eof_;
+        struct Restore {
+            Query& query;
+            int row;
+            bool eof;
+            ~Restore() {
+                query.current_ = row;
+                query.eof_ = eof;
+            }
+        } restore{*this, start, startEof};
         QVariantList row;
         for (int r = 0; r < recordCount(); ++r) {
             moveTo(r);
@@ -215,7 +230,7 @@ void Query::walk(const std::function<void(int, const QVariantList&)>& sink) {
             rows_.values(r, row);
             sink(r, row);
         }
-        eof_ = true;
+        moveTo(start);
         return;
     }
     counting_.stop();
@@ -230,9 +245,7 @@ void Query::walk(const std::function<void(int, const QVariantList&)>& sink) {
         row = QVariantList(cells, cells + columns);
         sink(n, row);
     });
-    settle();
-    moveTo(recordCount() - 1);
-    eof_ = true;
+    settle();  // the cursor stays on its row, which the settled count may have moved
 }
 
 int Query::execSQL() {

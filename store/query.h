@@ -95,8 +95,9 @@ public:
     void rowValues(int row, QVariantList& out) const;
 
     // Hands every row to the sink, from the first to the last (row from 0, its values), the
-    // cursor on each as it goes; afterwards the cursor is on the last row. A result read on
-    // demand streams in large pieces and learns its exact count on the way.
+    // cursor on each as it goes; afterwards, and after a sink that throws, the cursor is back
+    // on the row it was on. A result read on demand streams in large pieces and learns its
+    // exact count on the way.
     void walk(const std::function<void(int, const QVariantList&)>& sink);
 
 signals:

@@ -109,6 +109,12 @@ store::Line dishNow(qint64 code) {
     return {QStringLiteral("select cast(Nm as blob) Nm, PS from goods where Code = ?"), {code}};
 }
 
+store::Line recentWaiters(int lines) {
+    return {QStringLiteral("select fio from (select fio, dt from orders order by dt desc limit ?) "
+                           "where fio <> '' group by fio order by max(dt) desc, fio"),
+            {lines}};
+}
+
 QString dishRecord() {
     return QStringLiteral(
         "select g.Code, g.Nm, g.Tys, g.DS, g.PS, g.Vozr, g.Comm, p.Img from goods g left join "

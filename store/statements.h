@@ -39,6 +39,10 @@ store::Line insertOrder(const ShownDish& dish, const QString& waiter, qint64 qua
                         const QDate& date);
 // The name (its stored bytes) and price a dish has in the menu now.
 store::Line dishNow(qint64 code);
+// The waiters' names of the latest order lines (at most that many lines, read from the newest
+// along the date index, so the time stays bounded at any size), one row each, the one who
+// took an order last first: fio.
+store::Line recentWaiters(int lines);
 
 QList<store::Line> orders();  // the first line and the filter line for every order
 store::Line ordersSelect();

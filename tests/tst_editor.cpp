@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -520,6 +521,11 @@ void EditorTest::picturesStandUprightWithinTheBound_data() {
     QTest::newRow("PNG named .jpg")
         << "really-a-png.jpg" << photoBytes(QSize(64, 48), "PNG", 0, false) << QSize(64, 48)
         << QPoint(0, 0) << false;
+    // Formats of Qt's image-format plugins, which the README promises.
+    QTest::newRow("WebP photo") << "photo.webp" << photoBytes(photo, "WEBP", 0, false)
+                                << QSize(1024, 768) << QPoint(0, 0) << false;
+    QTest::newRow("TIFF scan") << "scan.tif" << photoBytes(QSize(800, 600), "TIFF", 0, false)
+                               << QSize(800, 600) << QPoint(0, 0) << false;
 }
 
 void EditorTest::picturesStandUprightWithinTheBound() {
@@ -528,12 +534,22 @@ void EditorTest::picturesStandUprightWithinTheBound() {
     QFETCH(QSize, stored);
     QFETCH(QPoint, red);
     QFETCH(bool, whiteGround);
+    const QByteArray suffix = QFileInfo(name).suffix().toLower().toLatin1();
+    if (!QImageReader::supportedImageFormats().contains(suffix)) {
+        if (qEnvironmentVariableIsSet("CI")) {
+            QFAIL("no image-format plugin reads this format (qt6-image-formats-plugins)");
+        }
+        QSKIP("no image-format plugin reads this format (qt6-image-formats-plugins)");
+    }
     Session session(QList<Dish>{});  // no dishes, the windows shown
     auto& [folder, answers, w] = session;
     const QString path = folder.path() + QLatin1Char('/') + name;
     QVERIFY(writeFile(path, bytes));
     const QByteArray bitmap = chooseAndSave(session, path);
     QVERIFY2(answers.messages.isEmpty(), qPrintable(answers.lastText()));
+    // The chooser offers every format that can be read.
+    QVERIFY2(answers.pictureFilter.contains(QStringLiteral("*.") + QString::fromLatin1(suffix)),
+             qPrintable(answers.pictureFilter));
     QVERIFY(bitmap.startsWith("BM"));
     QVERIFY(bitmap.size() <= 1024 * 768 * 3 + 54);  // about 2.4 MB at most
     const QImage image = QImage::fromData(bitmap, "BMP");

@@ -217,8 +217,10 @@ void KeyboardTest::twoDigitYearLocaleKeepsTheCentury() {
         QCOMPARE(control<forms::DatePicker>(t, "dtp1")->text(), QStringLiteral("3/4/2099"));
         QTest::keyClicks(control<QLineEdit>(t, "Edit1"), QStringLiteral("Asan"));
         QTest::keyClicks(control<QLineEdit>(t, "Edit2"), QStringLiteral("1"));
+        answers.answers = {true};  // a date so far ahead is asked about first
         control<QPushButton>(t, "BitBtn1")->click();
     });
+    QCOMPARE(answers.questions.size(), 1);
     QCOMPARE(folder.scalar(QStringLiteral("select max(dt) from orders")).toString(),
              QStringLiteral("2099-03-04"));
     insideDialog(w.orders, w.main.action(QStringLiteral("orders")), [&] {

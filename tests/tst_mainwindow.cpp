@@ -442,7 +442,7 @@ void MainWindowTest::deleteAsksAndTakesEveryDishOfThatName() {
     answers.answers = {false};
     w.main.action(QStringLiteral("delete"))->trigger();
     QCOMPARE(answers.questions.last(),
-             QStringLiteral("confirm|Confirm|Таңдағаныңызды өшіресіз бе?"));
+             QStringLiteral("confirm|Confirm|Таңдағаныңызды өшіресіз бе?\nШай (коды 5)"));
     QCOMPARE(folder.scalar(QStringLiteral("select count(*) from goods")).toInt(), 8);
 
     answers.answers = {true};

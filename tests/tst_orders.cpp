@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
@@ -55,6 +56,8 @@ private slots:
     void ordersAreForTheDishAsItIsNow_data();
     void ordersAreForTheDishAsItIsNow();
     void fullDiskIsSaidAndNothingIsLost();
+    void waitersArePickedNotRetyped_data();
+    void waitersArePickedNotRetyped();
 };
 
 void OrdersTest::quantityIsCheckedOnEveryChange() {
@@ -555,6 +558,82 @@ void OrdersTest::fullDiskIsSaidAndNothingIsLost() {
         QCOMPARE(count.column(0).toInt(), recorded + 1);
         count.run();
         store::forgetConnections();
+    }
+}
+
+// The waiter's box offers the names of the orders, the most recent first, matching Kazakh
+// letters typed as Russian ones; such a name, or an order dated past tomorrow, is asked about.
+void OrdersTest::waitersArePickedNotRetyped_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("daysAhead");
+    QTest::addColumn<QList<bool>>("said");  // the answers to the questions, in order
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("stored");  // empty: nothing written, the dialog stays
+    const QString aigul = QStringLiteral("Айгүл");
+    QTest::newRow("known name") << aigul << 0 << QList<bool>() << QStringList{aigul} << aigul;
+    QTest::newRow("most recent first")
+        << QStringLiteral("а") << 0 << QList<bool>()
+        << QStringList{QStringLiteral("Асан"), aigul, QStringLiteral("Нұрлан Қали")}
+        << QStringLiteral("а");
+    QTest::newRow("Russian letters, Yes")
+        << QStringLiteral("айгул") << 0 << QList<bool>{true} << QStringList{aigul} << aigul;
+    QTest::newRow("Russian letters, No") << QStringLiteral("айгул") << 0 << QList<bool>{false}
+                                         << QStringList{aigul} << QStringLiteral("айгул");
+    QTest::newRow("case and two letters, Yes")
+        << QStringLiteral("НУРЛАН кали") << 0 << QList<bool>{true}
+        << QStringList{QStringLiteral("Нұрлан Қали")} << QStringLiteral("Нұрлан Қали");
+    QTest::newRow("tomorrow") << QStringLiteral("Асан") << 1 << QList<bool>()
+                              << QStringList{QStringLiteral("Асан")} << QStringLiteral("Асан");
+    QTest::newRow("two days ahead, Yes")
+        << QStringLiteral("Асан") << 2 << QList<bool>{true} << QStringList{QStringLiteral("Асан")}
+        << QStringLiteral("Асан");
+    QTest::newRow("two days ahead, No") << QStringLiteral("Асан") << 2 << QList<bool>{false}
+                                        << QStringList{QStringLiteral("Асан")} << QString();
+    QTest::newRow("near name and a late date")
+        << QStringLiteral("асан") << 30 << QList<bool>{true, true}
+        << QStringList{QStringLiteral("Асан")} << QStringLiteral("Асан");
+}
+
+void OrdersTest::waitersArePickedNotRetyped() {
+    QFETCH(QString, typed);
+    QFETCH(int, daysAhead);
+    QFETCH(QList<bool>, said);
+    QFETCH(QStringList, offered);
+    QFETCH(QString, stored);
+    Session session;
+    auto& [folder, answers, w] = session;
+    addMenu(folder, {{7, QStringLiteral("Манты"), QStringLiteral("Қамыр"), 2000, 50}});
+    folder.addOrder(7, QStringLiteral("Нұрлан Қали"), 1, 2000, QStringLiteral("2026-11-20"));
+    folder.addOrder(7, QStringLiteral("Айгүл"), 1, 2000, QStringLiteral("2026-12-01"));
+    folder.addOrder(7, QStringLiteral("Асан"), 1, 2000, QStringLiteral("2026-12-05"));
+    folder.addOrder(7, QStringLiteral("Нұрлан Қали"), 1, 2000, QStringLiteral("2026-10-01"));
+    w.show();
+    const QDate date = QDate::currentDate().addDays(daysAhead);
+    whileModal(w.order, [&] {
+        auto* waiter = control<QLineEdit>(w.order, "Edit1");
+        waiter->completer()->setCompletionPrefix(typed);
+        const QAbstractItemModel* completions = waiter->completer()->completionModel();
+        QStringList names;
+        for (int row = 0; row < completions->rowCount(); ++row) {
+            names.append(completions->index(row, 0).data().toString());
+        }
+        QCOMPARE(names, offered);
+        waiter->setText(typed);
+        QTest::keyClicks(control<QLineEdit>(w.order, "Edit2"), QStringLiteral("2"));
+        control<forms::DatePicker>(w.order, "dtp1")->setDate(date);
+        answers.answers = said;
+        control<QPushButton>(w.order, "BitBtn1")->click();
+        QCOMPARE(answers.questions.size(), said.size());
+        QCOMPARE(w.order.isVisible(), stored.isEmpty());
+    });
+    w.main.action(QStringLiteral("order"))->trigger();
+    QVERIFY2(answers.messages.isEmpty(), qPrintable(answers.lastText()));
+    QCOMPARE(folder.scalar(QStringLiteral("select count(*) from orders")).toInt(),
+             stored.isEmpty() ? 4 : 5);
+    if (!stored.isEmpty()) {
+        QCOMPARE(folder.scalar(QStringLiteral("select fio from orders where dt = ?"),
+                               {date.toString(Qt::ISODate)}),
+                 QVariant(stored));
     }
 }
 

@@ -123,7 +123,7 @@ void PrintTest::linesOfASearchResult() {
                           QStringLiteral("№\tАтауы\t\tТобы\t\tБағасы\t\tДайын. уақыты (мин.)\t"),
                           QStringLiteral("1\tБесбармақ\t\tЕт\t\t3500\t\t180\t"),
                           QStringLiteral("2\tМанты\t\tҚамыр\t\t2000\t\t50\t")}));
-    QCOMPARE(w.main.Query1->currentRow(), 1);  // the walk ends on the last row
+    QCOMPARE(w.main.Query1->currentRow(), 0);  // the walk leaves the current row where it was
 }
 
 void PrintTest::pageLayout() {

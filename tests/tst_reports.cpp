@@ -9,12 +9,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QtTest>
 
+#include "forms/gridsource.h"
 #include "forms/picturebox.h"
 #include "reports/htmlreport.h"
 #include "tests/support.h"
@@ -68,21 +71,21 @@ const char kSavedReport[] = BOM
     "<html><body>\r\n"
     "<h3>Сұрау бойынша табылған нәтижелер</h3>\r\n" DISH_TITLE_ROW
     "<tr><td>1</td>\r\n"
-    "<td><img width=200 height=200 src=\"{DIR}/img/1.bmp\"\\></td>\r\n"
+    "<td><img width=200 height=200 src=\"menu_files/1.bmp\"\\></td>\r\n"
     "<td>Бесбармақ</td>\r\n"
     "<td>Ұлттық ет</td>\r\n"
     "<td>3500</td>\r\n"
     "<td>180</td>\r\n"
     "</tr>\r\n"
     "<tr><td>2</td>\r\n"
-    "<td><img width=200 height=0 src=\"{DIR}/img/2.bmp\"\\></td>\r\n"
+    "<td><img width=200 height=0 src=\"menu_files/2.bmp\"\\></td>\r\n"
     "<td>Қуырдақ &lt;&amp;&gt; &quot;ыстық&quot;</td>\r\n"
     "<td>Ет</td>\r\n"
     "<td>2800</td>\r\n"
     "<td>60</td>\r\n"
     "</tr>\r\n"
     "<tr><td>3</td>\r\n"
-    "<td><img width=200 height=0 src=\"{DIR}/img/3.bmp\"\\></td>\r\n"
+    "<td><img width=200 height=0 src=\"menu_files/3.bmp\"\\></td>\r\n"
     "<td>Таба нан</td>\r\n"
     "<td>Нан</td>\r\n"
     "<td>350</td>\r\n"
@@ -180,6 +183,10 @@ private slots:
     void reportThatNothingOpensIsSaidPlainly();
     void xdgOpenFailuresReachTheProgram_data();
     void xdgOpenFailuresReachTheProgram();
+    void reportKeepsTheCurrentRow_data();
+    void reportKeepsTheCurrentRow();
+    void savedMenuKeepsItsPictures_data();
+    void savedMenuKeepsItsPictures();
 };
 
 void ReportsTest::menuReport() {
@@ -194,9 +201,9 @@ void ReportsTest::menuReport() {
     QCOMPARE(readAll(folder.path() + QStringLiteral("/img/1.bmp")), sampleBitmap(2, 2, Qt::red));
     QCOMPARE(readAll(folder.path() + QStringLiteral("/img/2.bmp")), QByteArray());
     QCOMPARE(readAll(folder.path() + QStringLiteral("/img/3.bmp")), sampleBitmap(3, 1, Qt::blue));
-    // The walk leaves the list on its last dish, and the window shows it.
-    QCOMPARE(w.main.Query1->currentRow(), 2);
-    QCOMPARE(control<QTableView>(w.main, "DBGrid1")->currentIndex().row(), 2);
+    // The walk leaves the list on the dish that was current, and the window shows it.
+    QCOMPARE(w.main.Query1->currentRow(), 0);
+    QCOMPARE(control<QTableView>(w.main, "DBGrid1")->currentIndex().row(), 0);
     QVERIFY(!control<forms::PictureBox>(w.main, "DBImage1")->pixmap().isNull());
 }
 
@@ -297,7 +304,7 @@ void ReportsTest::missingPictureFolderStopsTheReport() {
     QVERIFY(!QDir(folder.path() + QStringLiteral("/img")).exists());  // not created
     // No half report: neither the file nor an unfinished copy of it.
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
-    QCOMPARE(w.main.Query1->currentRow(), 0);  // where the walk stopped
+    QCOMPARE(w.main.Query1->currentRow(), 0);  // where it was before the walk
 }
 
 void ReportsTest::reportFileThatCannotBeWritten() {
@@ -571,9 +578,11 @@ void ReportsTest::pictureHeightKeepsItsShape() {
     answers.saveName = folder.path() + QStringLiteral("/saved");
     w.main.action(QStringLiteral("save"))->trigger();
     QVERIFY2(answers.messages.isEmpty(), qPrintable(answers.lastText()));
-    const QByteArray line = "\r\n<td><img " + attributes + " src=\"" +
-                            QFile::encodeName(folder.path()) + "/img/1.bmp\"\\></td>\r\n";
+    const QByteArray src[] = {QFile::encodeName(folder.path()) + "/img/1.bmp", "saved_files/1.bmp"};
+    int n = 0;
     for (const char* report : {"/current.doc", "/saved.html"}) {
+        const QByteArray line =
+            "\r\n<td><img " + attributes + " src=\"" + src[n++] + "\"\\></td>\r\n";
         QVERIFY2(readAll(folder.path() + QLatin1String(report)).contains(line), report);
     }
 }
@@ -655,6 +664,118 @@ void ReportsTest::xdgOpenFailuresReachTheProgram() {
         QCOMPARE(told.size(), 1);
         QVERIFY2(told[0].startsWith(reason), qPrintable(told[0]));
     }
+}
+
+// Every walk over a list puts its current row back where the user left it, scrolled into
+// view, also a walk that stops on an error: the next command is about that dish.
+void ReportsTest::reportKeepsTheCurrentRow_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("stops");  // the img folder is missing: the menu report stops
+    QTest::newRow("F3") << "report" << false;
+    QTest::newRow("F3 stopping on an error") << "report" << true;
+    QTest::newRow("Ctrl+S") << "save" << false;
+    QTest::newRow("Ctrl+P") << "print" << false;
+    QTest::newRow("orders report") << "orders" << false;
+}
+
+void ReportsTest::reportKeepsTheCurrentRow() {
+    QFETCH(QString, command);
+    QFETCH(bool, stops);
+    if (command == QLatin1String("print") && QPrinterInfo::availablePrinterNames().isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI")) {
+            QFAIL("CUPS has no printer (tools/start-pdf-printer.sh makes one)");
+        }
+        QSKIP("CUPS has no printer (tools/start-pdf-printer.sh makes one)");
+    }
+    Session session;
+    auto& [folder, answers, w] = session;
+    QList<Dish> menu;
+    for (int code = 1; code <= 60; ++code) {  // more rows than the grid shows
+        menu.append({code, QStringLiteral("Тағам %1").arg(code, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("Топ"), code, 5});
+        folder.addOrder(code, QStringLiteral("Асан"), 1, code, QStringLiteral("2026-12-01"));
+    }
+    addMenu(folder, menu);
+    if (stops) {
+        QVERIFY(QDir(folder.path() + QStringLiteral("/img")).removeRecursively());
+    }
+    w.show();
+    constexpr int chosen = 7;
+    if (command == QLatin1String("orders")) {
+        whileModal(w.orders, [&] {
+            auto* grid = control<QTableView>(w.orders, "DBGrid1");
+            w.orders.Query1.setCurrentRow(chosen);
+            control<QPushButton>(w.orders, "BitBtn1")->click();
+            QCOMPARE(w.orders.Query1.currentRow(), chosen);
+            QCOMPARE(grid->currentIndex().row(), chosen - w.orders.DataSource1->offset());
+        });
+        w.main.action(QStringLiteral("orders"))->trigger();
+        QVERIFY2(answers.messages.isEmpty(), qPrintable(answers.lastText()));
+        return;
+    }
+    auto* grid = control<QTableView>(w.main, "DBGrid1");
+    grid->selectRow(chosen);
+    answers.saveName = folder.path() + QStringLiteral("/menu");
+    answers.printerChoice = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.path() + QStringLiteral("/list.pdf"));
+        return true;
+    };
+    w.main.action(command)->trigger();
+    QCOMPARE(answers.messages.size(), stops ? 1 : 0);
+    QCOMPARE(w.main.Query1->currentRow(), chosen);
+    QCOMPARE(grid->currentIndex().row(), chosen);
+    QVERIFY(grid->visualRect(grid->currentIndex()).intersects(grid->viewport()->rect()));
+    // An order is taken for the chosen dish.
+    QCOMPARE(w.main.field(QStringLiteral("Code")).asString(), QStringLiteral("8"));
+}
+
+// A saved list keeps its own pictures beside it, whatever stood at its folder's name, and no
+// later report changes them.
+void ReportsTest::savedMenuKeepsItsPictures_data() {
+    QTest::addColumn<QString>("before");  // what stands at menu_files before the save
+    QTest::newRow("nothing") << "";
+    QTest::newRow("an earlier save's folder, a link in it") << "folder";
+    QTest::newRow("a link to another folder") << "link";
+}
+
+void ReportsTest::savedMenuKeepsItsPictures() {
+    QFETCH(QString, before);
+    Session session(reportMenu());
+    auto& [folder, answers, w] = session;
+    const QString pictures = folder.path() + QStringLiteral("/menu_files");
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("1.bmp"));
+    QVERIFY(writeFile(outside, "not ours"));
+    if (before == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(pictures));
+        QVERIFY(QFile::link(outside, pictures + QStringLiteral("/1.bmp")));
+    } else if (before == QLatin1String("link")) {
+        QVERIFY(QFile::link(elsewhere.path(), pictures));
+    }
+    answers.saveName = folder.path() + QStringLiteral("/menu");
+    w.main.action(QStringLiteral("save"))->trigger();
+    QVERIFY2(answers.messages.isEmpty(), qPrintable(answers.lastText()));
+    const QByteArray saved = readAll(folder.path() + QStringLiteral("/menu.html"));
+    QVERIFY(saved.contains("src=\"menu_files/1.bmp\""));
+    QVERIFY(!QFile::exists(folder.path() + QStringLiteral("/img/1.bmp")));  // F3's alone
+    // Another sort, then F3 and another search saved elsewhere: the saved pictures stay.
+    w.main.DBGrid1TitleClick(0);
+    w.main.action(QStringLiteral("report"))->trigger();
+    answers.saveName = folder.path() + QStringLiteral("/other");
+    w.main.action(QStringLiteral("save"))->trigger();
+    QVERIFY2(answers.messages.isEmpty(), qPrintable(answers.lastText()));
+    QCOMPARE(readAll(folder.path() + QStringLiteral("/menu.html")), saved);
+    QVERIFY(QFileInfo(pictures).isDir() && !QFileInfo(pictures).isSymLink());
+    QCOMPARE(readAll(pictures + QStringLiteral("/1.bmp")), sampleBitmap(2, 2, Qt::red));
+    QCOMPARE(readAll(pictures + QStringLiteral("/2.bmp")), QByteArray());
+    QCOMPARE(readAll(pictures + QStringLiteral("/3.bmp")), sampleBitmap(3, 1, Qt::blue));
+    QCOMPARE(readAll(outside), QByteArray("not ours"));  // a link is replaced, never followed
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList({"1.bmp"}));
+    // No unfinished folder is left beside the file.
+    QCOMPARE(QDir(folder.path())
+                 .entryList({QStringLiteral(".*_files.*")}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
 }
 
 QTEST_MAIN(ReportsTest)
