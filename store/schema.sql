@@ -92,3 +92,11 @@ CREATE TRIGGER IF NOT EXISTS goods_sortkeys_delete AFTER DELETE ON goods BEGIN
     DELETE FROM sortkeys WHERE Code = old.Code;
     DELETE FROM sortkeys_due WHERE Code = old.Code;
 END;
+
+-- The menu import: which file each imported picture came from (its path, size and time of
+-- change), so that importing the same sheet again knows the picture unchanged without
+-- decoding it. Whatever replaces or drops the picture drops this row with it.
+CREATE TABLE IF NOT EXISTS picturesources (
+    Code   INTEGER PRIMARY KEY REFERENCES pictures (Code) ON UPDATE CASCADE ON DELETE CASCADE,
+    Source TEXT NOT NULL
+) STRICT;
