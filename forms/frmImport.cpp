@@ -361,9 +361,14 @@ void TFormImport::BitBtn1Click() {
         return;
     }
     setWriting(true);
+    // The window is usable again whatever ends the writing: done, stopped or failed.
     struct Done {
         TFormImport* form;
-        ~Done() { form->setWriting(false); }
+        ~Done() {
+            if (form->writing_) {
+                form->setWriting(false);
+            }
+        }
     } done{this};
     ui->ProgressBar1->setRange(0, static_cast<int>(due.size()));
     ui->ProgressBar1->setValue(0);
@@ -390,6 +395,7 @@ void TFormImport::BitBtn1Click() {
             ui->ProgressBar1->setValue(static_cast<int>(end));
             QCoreApplication::processEvents();
             if (stop_) {
+                setWriting(false);
                 ui::information(QStringLiteral("Енгізу тоқтатылды: мәзірге ештеңе жазылмады."));
                 return;
             }
@@ -398,10 +404,18 @@ void TFormImport::BitBtn1Click() {
     }
     const int added = planner_->count(Kind::New);
     const int changed = planner_->count(Kind::Changed);
+    setWriting(false);
     main_.reopenList();
+    // The sheet against the menu as it is now: every row written shows as unchanged.
     startDryRun();
-    ui::information(
-        QStringLiteral("Мәзірге %1 жаңа тағам қосылды, %2 тағам өзгерді.").arg(added).arg(changed));
+    QStringList said;
+    if (added > 0) {
+        said.append(QStringLiteral("%1 жаңа тағам қосылды").arg(added));
+    }
+    if (changed > 0) {
+        said.append(QStringLiteral("%1 тағам өзгертілді").arg(changed));
+    }
+    ui::information(QStringLiteral("Мәзір жаңартылды: %1.").arg(said.join(QStringLiteral(", "))));
 }
 
 void TFormImport::BitBtn2Click() {
