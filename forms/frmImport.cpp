@@ -28,34 +28,50 @@ using rules::menuimport::Kind;
 namespace {
 
 // The pictures of a few rows decoded at once on every core, as the dish editor decodes a
-// chosen picture; the store is written from the window's thread alone.
+// chosen picture, while the window's thread writes the rows before them: the store is written
+// from the window's thread alone.
 struct Decoded {
     QByteArray bitmap;
     QString error;
 };
 
-QList<Decoded> decodeAll(const QStringList& paths) {
-    QList<Decoded> results(paths.size());
+struct DecodingBatch {
+    QList<Decoded> results;
     QSemaphore done;
     int started = 0;
+};
+
+std::unique_ptr<DecodingBatch> startDecoding(const QStringList& paths) {
+    auto batch = std::make_unique<DecodingBatch>();
+    batch->results.resize(paths.size());
     for (qsizetype i = 0; i < paths.size(); ++i) {
         if (paths[i].isEmpty()) {
             continue;
         }
-        ++started;
-        QThreadPool::globalInstance()->start([&results, &done, &paths, i] {
+        ++batch->started;
+        DecodingBatch* into = batch.get();
+        QThreadPool::globalInstance()->start([into, path = paths[i], i] {
             try {
-                results[i].bitmap =
-                    resources::pictures::bitmapBytes(resources::pictures::loadPicture(paths[i]));
+                into->results[i].bitmap =
+                    resources::pictures::bitmapBytes(resources::pictures::loadPicture(path));
             } catch (const std::exception& error) {
-                results[i].error = QString::fromUtf8(error.what());
+                into->results[i].error = QString::fromUtf8(error.what());
             }
-            done.release();
+            into->done.release();
         });
     }
-    done.acquire(started);
-    return results;
+    return batch;
 }
+
+// Waits for a batch's pictures; a batch given up on is waited for all the same, so that no
+// decoding outlives it.
+struct DecodingWait {
+    void operator()(DecodingBatch* batch) const {
+        batch->done.acquire(batch->started);
+        delete batch;
+    }
+};
+using Decoding = std::unique_ptr<DecodingBatch, DecodingWait>;
 
 }  // namespace
 
@@ -374,16 +390,24 @@ void TFormImport::BitBtn1Click() {
     ui->ProgressBar1->setValue(0);
     {
         store::MenuImportWriter writer(main_.dataFolder());
-        const int batch = std::max(2, QThreadPool::globalInstance()->maxThreadCount()) * 2;
-        for (qsizetype first = 0; first < due.size(); first += batch) {
-            const qsizetype end = std::min<qsizetype>(due.size(), first + batch);
+        const qsizetype batch = std::max(2, QThreadPool::globalInstance()->maxThreadCount()) * 2;
+        const auto decode = [&](qsizetype first) {
             QStringList paths;
-            for (qsizetype i = first; i < end; ++i) {
+            for (qsizetype i = first; i < std::min(due.size(), first + batch); ++i) {
                 paths.append(due[i]->picturePath);
             }
-            const QList<Decoded> pictures = decodeAll(paths);
+            return Decoding(startDecoding(paths).release());
+        };
+        Decoding next = decode(0);
+        for (qsizetype first = 0; first < due.size(); first += batch) {
+            const qsizetype end = std::min<qsizetype>(due.size(), first + batch);
+            Decoding current = std::move(next);
+            current->done.acquire(std::exchange(current->started, 0));
+            if (end < due.size()) {
+                next = decode(end);
+            }
             for (qsizetype i = first; i < end; ++i) {
-                const Decoded& picture = pictures[i - first];
+                const Decoded& picture = current->results[i - first];
                 if (!picture.error.isEmpty()) {
                     throw AppError(QStringLiteral("%1-жолдың суреті оқылмады, мәзірге ештеңе "
                                                   "жазылмады: %2")

@@ -188,6 +188,11 @@ void exportMenuXlsx(const QString& path, const QString& dataFolder,
         throw;
     }
     worksheet_freeze_panes(sheet, 1, 0);
+    // Printed (or turned into PDF) across, one page wide, the titles on every page.
+    worksheet_set_landscape(sheet);
+    worksheet_set_paper(sheet, 9);  // A4
+    worksheet_fit_to_pages(sheet, 1, 0);
+    worksheet_repeat_rows(sheet, 0, 0);
     check(workbook_close(book));
     QFile written(QFile::decodeName(scratch));
     if (!written.open(QIODevice::ReadOnly)) {
