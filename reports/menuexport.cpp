@@ -128,10 +128,13 @@ void exportMenuXlsx(const QString& path, const QString& dataFolder,
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Мәзір");
     lxw_format* bold = workbook_add_format(book);
     format_set_bold(bold);
+    format_set_text_wrap(bold);
+    format_set_align(bold, LXW_ALIGN_VERTICAL_TOP);
     lxw_format* wrap = workbook_add_format(book);
     format_set_text_wrap(wrap);
     format_set_align(wrap, LXW_ALIGN_VERTICAL_TOP);
     const QStringList titles = menuExportTitles();
+    worksheet_set_row(sheet, 0, 30, nullptr);
     const double widths[] = {8, 28, 16, 10, 12, 40, 24};
     for (int c = 0; c < titles.size(); ++c) {
         worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c],
