@@ -58,6 +58,7 @@ class ImportTest : public QObject {
 private slots:
     void csvReader_data();
     void csvReader();
+    void spreadsheetThroughLibreOffice();
     void columnMatching_data();
     void columnMatching();
     void dryRun_data();
@@ -103,6 +104,30 @@ void ImportTest::csvReader() {
     const reports::ReadTable table = reports::readCsv(bytes);
     QCOMPARE(QString(table.separator), separator);
     QCOMPARE(rowsText(table), rows);
+}
+
+void ImportTest::spreadsheetThroughLibreOffice() {
+    const QString office = reports::officeProgram();
+    if (office.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI")) {
+            QFAIL("LibreOffice is not installed (libreoffice-calc-nogui)");
+        }
+        QSKIP("LibreOffice is not installed (libreoffice-calc-nogui)");
+    }
+    // A sheet as Calc keeps it, made by Calc from a CSV with a quoted line break.
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("мәзір.csv"));
+    writeFile(csv, QByteArray("Атауы,Бағасы\nҚуырдақ,\"1 500\"\nШай,\"ыстық\nкөк\"\n"));
+    QProcess convert;
+    convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath("p"),
+                           QStringLiteral("--headless"),
+                           QStringLiteral("--infilter=Text - txt - csv (StarCalc):44,34,76,1"),
+                           QStringLiteral("--convert-to"), QStringLiteral("ods"),
+                           QStringLiteral("--outdir"), dir.path(), csv});
+    QVERIFY(convert.waitForFinished(180000));
+    const reports::ReadTable table =
+        reports::readTableFile(dir.filePath(QStringLiteral("мәзір.ods")));
+    QCOMPARE(rowsText(table), QStringLiteral("Атауы|Бағасы / Қуырдақ|1 500 / Шай|ыстық\nкөк"));
 }
 
 void ImportTest::columnMatching_data() {
