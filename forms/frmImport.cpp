@@ -211,6 +211,17 @@ TFormImport::TFormImport(QWidget* parent, rules::CurrentDish& main)
     ui->ColumnGrid->verticalHeader()->hide();
     ui->ColumnGrid->setRowCount(1);
     ui->ProgressBar1->hide();
+    // The dry run goes on a pass at a time while the window is drawn between passes.
+    dryRunTimer_.setInterval(0);
+    connect(&dryRunTimer_, &QTimer::timeout, this, [this] {
+        if (!planner_ || planner_->finished()) {
+            dryRunTimer_.stop();
+            return;
+        }
+        if (!writing_) {
+            ui::guarded([this] { planSome(); });
+        }
+    });
     connect(ui->BitBtn1, &QPushButton::clicked, this,
             ui::guardedSlot(this, &TFormImport::BitBtn1Click));
     connect(ui->BitBtn2, &QPushButton::clicked, this,
@@ -298,20 +309,9 @@ void TFormImport::startDryRun() {
             : QStringLiteral("Алынбайтын бағандар: %1").arg(ignored.join(QStringLiteral(", "))));
     showCounts();
     // The rest is planned a pass at a time, the window drawn between passes.
-    const rules::menuimport::Planner* started = planner_.get();
-    const auto pass = std::make_shared<std::function<void()>>();
-    *pass = [this, started, pass] {
-        if (planner_.get() != started || writing_) {
-            return;
-        }
-        ui::guarded([this] { planSome(); });
-        if (planner_.get() == started && !planner_->finished()) {
-            QTimer::singleShot(0, this, *pass);
-        }
-    };
     planSome();
     if (!planner_->finished()) {
-        QTimer::singleShot(0, this, *pass);
+        dryRunTimer_.start();
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
-#include <QElapsedTimer>
+#include <QTimer>
 #include <memory>
 
 #include "rules/menuimport.h"
@@ -80,6 +80,7 @@ private:
     QList<int> lines_;
     QList<rules::menuimport::Field> columns_;
     std::unique_ptr<rules::menuimport::Planner> planner_;
+    QTimer dryRunTimer_;
     bool writing_ = false;
     bool stop_ = false;
     std::unique_ptr<Ui::TFormImport> ui;

@@ -134,8 +134,8 @@ void exportMenuXlsx(const QString& path, const QString& dataFolder,
     format_set_text_wrap(wrap);
     format_set_align(wrap, LXW_ALIGN_VERTICAL_TOP);
     const QStringList titles = menuExportTitles();
-    worksheet_set_row(sheet, 0, 30, nullptr);
-    const double widths[] = {8, 28, 16, 10, 12, 40, 24};
+    worksheet_set_row(sheet, 0, 45, nullptr);
+    const double widths[] = {8, 28, 18, 10, 14, 40, 24};
     for (int c = 0; c < titles.size(); ++c) {
         worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c],
                              nullptr);
