@@ -9,9 +9,12 @@
 // Some measures need a process of their own (memory, start-up); the suite starts itself
 // for them with a first argument naming the measure.
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QChartView>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +37,8 @@
 #include <tuple>
 #include <vector>
 
+#include "forms/frmImport.h"
+#include "rules/menuimport.h"
 #include "store/database.h"
 #include "store/datafolder.h"
 #include "store/statements.h"
@@ -152,9 +157,8 @@ void print(const std::vector<Row>& rows) {
 
 // A phone photo's worth of JPEG: 4 000 x 3 000, soft colour gradients under fine grain, at
 // the quality a phone saves (about 3-5 MB).
-void makePhoto(const QString& path) {
+void makePhoto(const QString& path, quint32 grain = 12345) {
     QImage photo(4000, 3000, QImage::Format_RGB32);
-    quint32 grain = 12345;
     for (int y = 0; y < photo.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
         for (int x = 0; x < photo.width(); ++x) {
@@ -209,6 +213,103 @@ void photoRows(const QString& small, ScriptedDesktop& silent, std::vector<Row>& 
         rows.push_back({"OK with it: stored as a bitmap, list reopened", photoSize.constData(),
                         median(ok), 0, 300, "ms"});
     }
+}
+
+// The menu import of an owner's sheet with phone photos: the dry run of 10 000 rows (each
+// photo's header read), and the writing of 1 000 of them (each photo decoded scaled on every
+// core, stored as a bitmap). 10 000 distinct 12-megapixel JPEGs would take some 40 GB, so the
+// rows name 10 000 hard links to 50 distinct photos: every row still opens and reads its own
+// path. The measure runs in a process of its own, for its peak memory.
+void importRows(const QString& folder, std::vector<Row>& rows) {
+    const QString photos = folder + QStringLiteral("/import-photos");
+    QDir().mkpath(photos);
+    constexpr int kDistinct = 50;
+    constexpr int kRows = 10000;
+    constexpr int kWritten = 1000;
+    for (int p = 0; p < kDistinct; ++p) {
+        const QString original = photos + QStringLiteral("/original-%1.jpg").arg(p);
+        if (!QFileInfo::exists(original)) {
+            makePhoto(original, 1000u + static_cast<quint32>(p));  // its own grain
+        }
+    }
+    QString sheet = QStringLiteral("Атауы;Тобы;Бағасы;Уақыты;Құрамы;Суреті\n");
+    QString small = sheet;
+    for (int r = 0; r < kRows; ++r) {
+        const QString link = photos + QStringLiteral("/p%1.jpg").arg(r, 5, 10, QLatin1Char('0'));
+        if (!QFileInfo::exists(link)) {
+            const QString original = photos + QStringLiteral("/original-%1.jpg").arg(r % kDistinct);
+            if (::link(QFile::encodeName(original).constData(),
+                       QFile::encodeName(link).constData()) != 0) {
+                std::fprintf(stderr, "cannot link %s\n", qPrintable(link));
+                std::exit(1);
+            }
+        }
+        const QString line = QStringLiteral("Тағам %1;Топ %2;%3;%4;Құрамы;import-photos/p%5.jpg\n")
+                                 .arg(r)
+                                 .arg(r % 12)
+                                 .arg(500 + r % 40 * 50)
+                                 .arg(5 + r % 30)
+                                 .arg(r, 5, 10, QLatin1Char('0'));
+        sheet += line;
+        if (r < kWritten) {
+            small += line;
+        }
+    }
+    const QString sheetPath = folder + QStringLiteral("/import-10000.csv");
+    const QString smallPath = folder + QStringLiteral("/import-1000.csv");
+    writeFile(sheetPath, sheet.toUtf8());
+    writeFile(smallPath, small.toUtf8());
+
+    TestFolder base;
+    Windows w;
+    w.main.show();
+    QCoreApplication::processEvents();
+    std::vector<double> first;
+    std::vector<double> whole;
+    for (int run = 0; run < 5; ++run) {
+        // Each run the page cache holds the headers as the first run left them.
+        double opened = 0;
+        whole.push_back(seconds([&] {
+            opened = seconds([&] {
+                w.import.openSheet(sheetPath);
+                painted(control<QTableView>(w.import, "DBGrid1"));
+            });
+            w.import.finishDryRun();
+        }));
+        first.push_back(opened);
+        if (w.import.planner()->count(rules::menuimport::Kind::New) != kRows) {
+            std::fprintf(stderr, "the dry run did not plan %d new rows\n", kRows);
+            std::exit(1);
+        }
+    }
+    rows.push_back({"import dry run: the first 250 rows shown", "10 000 rows, 12 MP photos",
+                    median(first), 0, 1, "s"});
+    rows.push_back({"import dry run: every row, each photo's header read",
+                    "10 000 rows, 12 MP photos", median(whole), 0, 10, "s"});
+    w.import.openSheet(smallPath);
+    w.import.finishDryRun();
+    const auto cpuSeconds = [] {
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+               static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    };
+    const double cpuBefore = cpuSeconds();
+    const double written = seconds([&] { w.import.BitBtn1Click(); });
+    const double cpu = cpuSeconds() - cpuBefore;
+    const qint64 stored = base.scalar(QStringLiteral("select count(*) from pictures")).toLongLong();
+    if (stored != kWritten) {
+        std::fprintf(stderr, "%lld pictures stored, not %d\n", stored, kWritten);
+        std::exit(1);
+    }
+    rows.push_back({"import: write, each photo decoded scaled, a photo on average",
+                    "1 000 rows, 12 MP photos", written * 1000 / kWritten, 0, 50, "ms"});
+    // The machine is shared: the processor time it took, over the two cores, is what the
+    // wall time comes to on an idle machine.
+    rows.push_back({"import: the same, processor time a photo over two cores",
+                    "1 000 rows, 12 MP photos", cpu * 1000 / kWritten / 2, 0, 50, "ms"});
+    rows.push_back({"peak memory of the import process", "10 000 rows dry, 1 000 written",
+                    peakMegabytes(), 0, 400, "MB"});
 }
 
 // Child measures.
@@ -386,6 +487,12 @@ int main(int argc, char** argv) {
         print(rows);
         return 0;
     }
+    if (args.size() == 2 && args[0] == QLatin1String("import")) {
+        std::vector<Row> rows;
+        importRows(args[1], rows);
+        print(rows);
+        return 0;
+    }
     if (args.size() == 2 && args[0] == QLatin1String("photo")) {
         std::vector<Row> rows;
         photoRows(args[1], silent, rows);
@@ -396,7 +503,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: bench_suite ORDERS_FOLDER PICTURES_FOLDER SMALL_FOLDER "
                      "[TEN_MILLION_ORDERS_FOLDER]\n"
-                     "       bench_suite photo SMALL_FOLDER\n");
+                     "       bench_suite photo SMALL_FOLDER\n"
+                     "       bench_suite import FOLDER\n");
         return 2;
     }
     const QString big = args[0];

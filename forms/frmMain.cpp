@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,11 +22,13 @@
 #include <QTableView>
 #include <QToolBar>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <utility>
 
 #include "forms/frmAbout.h"
 #include "forms/frmAdd.h"
+#include "forms/frmImport.h"
 #include "forms/frmKeste.h"
 #include "forms/frmSummary.h"
 #include "forms/frmTaps.h"
@@ -34,6 +38,7 @@
 #include "forms/picturebox.h"
 #include "forms/progress.h"
 #include "reports/htmlreport.h"
+#include "reports/menuexport.h"
 #include "reports/printlist.h"
 #include "resources/artwork.h"
 #include "resources/picture.h"
@@ -121,6 +126,10 @@ void TForm1::setDialogs(TForm2* editor, TForm3* order, TForm4* orders, TForm7* a
 
 void TForm1::setSummary(TFormSummary* summary) {
     FormSummary = summary;
+}
+
+void TForm1::setImport(TFormImport* import) {
+    FormImport = import;
 }
 
 // What the layout file cannot say: the glyph, the grid's columns and look, the memo's
@@ -236,6 +245,22 @@ void TForm1::buildCommands() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
     file->addAction(byName["save"]);
     file->addAction(byName["print"]);
+    file->addSeparator();
+    // The menu in and out of a sheet: menu commands of their own, with no toolbar button.
+    const std::pair<const char*, const char*> sheetCommands[] = {
+        {"import", "Мәзірді кестеден алу..."}, {"export", "Мәзірді кестеге шығару..."}};
+    for (const auto& [name, text] : sheetCommands) {
+        const bool in = std::strcmp(name, "import") == 0;
+        auto* command = new QAction(QString::fromUtf8(text), this);
+        command->setObjectName(QString::fromLatin1(name));
+        command->setShortcut(QKeySequence(Qt::CTRL | (in ? Qt::Key_I : Qt::Key_E)));
+        command->setShortcutContext(Qt::WindowShortcut);
+        connect(command, &QAction::triggered, this,
+                ui::guardedSlot(this, in ? &TForm1::ImportClick : &TForm1::ExportClick));
+        addAction(command);
+        actions_.append(command);
+        file->addAction(command);
+    }
     file->addSeparator();
     file->addAction(byName["exit"]);
     QMenu* dataMenu = menuBar()->addMenu(QStringLiteral("Мәліметтер"));
@@ -538,6 +563,48 @@ void TForm1::SummaryClick() {
         FormSummary->FormShow();
         return true;
     });
+}
+
+void TForm1::ImportClick() {
+    ui::showModalIfReady(*FormImport, [this] { return FormImport->FormShow(); });
+}
+
+void TForm1::ExportClick() {
+    // One name gives both files: <name>.csv with its pictures in <name>_pictures/, for the
+    // import and any spreadsheet, and <name>.xlsx with the pictures in their rows.
+    QString csv;
+    QString xlsx;
+    for (;;) {
+        const QString chosen =
+            ui::desktop().saveFileName(this, QStringLiteral("Мәзірді кестеге шығару"),
+                                       QStringLiteral("CSV және XLSX (*.csv)"));
+        if (chosen.isEmpty()) {
+            return;
+        }
+        const QFileInfo info(chosen);
+        const QString suffix = info.suffix().toLower();
+        const QString base = suffix == QLatin1String("csv") || suffix == QLatin1String("xlsx")
+                                 ? info.dir().filePath(info.completeBaseName())
+                                 : chosen;
+        csv = base + QStringLiteral(".csv");
+        xlsx = base + QStringLiteral(".xlsx");
+        if (ui::mayReplace(csv, QStringLiteral("Мәзірді кестеге шығару")) &&
+            ui::mayReplace(xlsx, QStringLiteral("Мәзірді кестеге шығару"))) {
+            break;
+        }
+    }
+    const QString folder = store::dataFolder();
+    {
+        forms::ProgressBox progress(this, QStringLiteral("Мәзір CSV-ге жазылып жатыр..."));
+        reports::exportMenuCsv(csv, folder, std::ref(progress));
+    }
+    {
+        forms::ProgressBox progress(this, QStringLiteral("Мәзір XLSX-ке жазылып жатыр..."));
+        reports::exportMenuXlsx(xlsx, folder, std::ref(progress));
+    }
+    ui::information(QStringLiteral("Мәзір жазылды: %1 (суреттері %2 бумасында) және %3.")
+                        .arg(QDir::toNativeSeparators(csv), reports::pictureFolderFor(csv),
+                             QDir::toNativeSeparators(xlsx)));
 }
 
 void TForm1::AboutClick() {

@@ -204,6 +204,33 @@ QImage loadPicture(const QString& path) {
     return image;
 }
 
+QString pictureProblem(const QString& path) {
+    try {
+        const QString extension = QFileInfo(path).suffix().toLower();
+        if (extension == QLatin1String("wmf") || extension == QLatin1String("emf")) {
+            loadPicture(path);  // says why
+        }
+        QFile file;
+        openRegularFile(path, file);
+        refuseTruncatedBitmap(file, path);
+        const QByteArray hint =
+            readableExtensions().contains(extension) ? extension.toLatin1() : QByteArray();
+        QImageReader reader(&file, hint);
+        reader.setDecideFormatFromContent(true);
+        const QSize size = reader.size();
+        if (!reader.canRead() || !size.isValid()) {
+            return QStringLiteral("%1 файлындағы сурет оқылмады: %2")
+                .arg(quoted(path), readFailure(reader));
+        }
+        if (!reader.supportsOption(QImageIOHandler::ScaledSize) && beyondAllocationLimit(size)) {
+            tooLarge(path, size);
+        }
+        return {};
+    } catch (const AppError& error) {
+        return error.message();
+    }
+}
+
 QByteArray bitmapBytes(const QImage& image) {
     QByteArray bytes;
     if (image.isNull()) {

@@ -20,6 +20,10 @@ QString chooserFilter();
 // never so that the program could wait on it. Every refusal is an error with a clear text.
 QImage loadPicture(const QString& path);
 
+// Whether loadPicture would take the file, told from the file's kind and its picture header
+// alone (no pixel is decoded): empty, or the text of its refusal.
+QString pictureProblem(const QString& path);
+
 // Pictures are stored as Windows bitmaps.
 QByteArray bitmapBytes(const QImage& image);
 QImage pictureFromBytes(const QByteArray& bytes);

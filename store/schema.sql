@@ -107,3 +107,11 @@ CREATE TRIGGER IF NOT EXISTS goods_deleted_keep AFTER DELETE ON goods
 WHEN EXISTS (SELECT 1 FROM orders WHERE code = old.Code) BEGIN
     INSERT OR REPLACE INTO goods_deleted (Code, Nm, Tys) VALUES (old.Code, old.Nm, old.Tys);
 END;
+
+-- The menu import: which file each imported picture came from (its path, size and time of
+-- change), so that importing the same sheet again knows the picture unchanged without
+-- decoding it. Whatever replaces or drops the picture drops this row with it.
+CREATE TABLE IF NOT EXISTS picturesources (
+    Code   INTEGER PRIMARY KEY REFERENCES pictures (Code) ON UPDATE CASCADE ON DELETE CASCADE,
+    Source TEXT NOT NULL
+) STRICT;

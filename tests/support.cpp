@@ -32,6 +32,10 @@ QString ScriptedDesktop::openPictureName(QWidget*, const QString& filter) {
     return pictureName;
 }
 
+QString ScriptedDesktop::openFileName(QWidget*, const QString&, const QString&) {
+    return std::exchange(openName, QString());
+}
+
 QString ScriptedDesktop::saveFileName(QWidget*, const QString& title, const QString& filter) {
     saveTitle = title;
     saveFilter = filter;

@@ -29,6 +29,7 @@ public:
     bool ask(ui::Question kind, const QString& caption, const QString& text) override;
     QString openPictureName(QWidget* parent, const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& filter) override;
+    QString openFileName(QWidget* parent, const QString& title, const QString& filter) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
     void openDocument(const QString& path, const QString& workingFolder,
                       const std::function<void(const QString&)>& cannotOpen) override;
@@ -39,6 +40,7 @@ public:
     bool answerRest = false;
     QString pictureName;
     QString pictureFilter;
+    QString openName;  // the answer of the next open dialog only
     QString saveName;  // the answer of the next save dialog only
     QString saveTitle;
     QString saveFilter;

@@ -46,7 +46,12 @@ int main(int argc, char** argv) {
     store::setProgramFolder(program.path());
 
     forms::Windows windows;
-    auto& [main, editor, order, orders, about, summary] = windows;
+    TForm1& main = windows.main;
+    TForm2& editor = windows.editor;
+    TForm3& order = windows.order;
+    TForm4& orders = windows.orders;
+    TForm7& about = windows.about;
+    TFormSummary& summary = windows.summary;
     main.show();
     main.findChild<QTableView*>(QStringLiteral("DBGrid1"))->selectRow(1);
     bool saved = save(main, folder, "main");

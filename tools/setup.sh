@@ -16,6 +16,7 @@ esac
 # Debian's qt6-charts-dev does not pull in. The image-format plugins read WebP, TIFF and the
 # other picture formats beyond Qt's own, at run time.
 packages=(cmake g++ make qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev libicu-dev
+          libxlsxwriter-dev pkg-config
           libgl-dev fonts-liberation2 xdg-utils qt6-image-formats-plugins)
 if [ "$mode" = test ]; then
   # A real printer (CUPS' PDF printer), the reports' real readers (LibreOffice), and for the

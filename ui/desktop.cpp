@@ -28,6 +28,11 @@
 
 namespace ui {
 
+QString Desktop::openFileName(QWidget* parent, const QString& title, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
 namespace {
 
 // The folder of the last picture chosen in this run; the user's pictures before that.

@@ -27,6 +27,8 @@ public:
     virtual bool ask(Question kind, const QString& caption, const QString& text) = 0;
     // An existing or new file name, or empty when the user cancels.
     virtual QString openPictureName(QWidget* parent, const QString& filter) = 0;
+    // An existing file to read (the menu import's sheet), or empty when the user cancels.
+    virtual QString openFileName(QWidget* parent, const QString& title, const QString& filter);
     // A name to save under, or empty when the user cancels. The dialog itself asks nothing
     // about existing files: the caller asks about the file it will really write.
     virtual QString saveFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
