@@ -57,6 +57,8 @@ QString sqliteProblem(int rc, const QString& message) {
             return QStringLiteral("SQLite базасы емес");
         case SQLITE_FULL:
             return QStringLiteral("көшірме жазылатын дискіде бос орын жетпеді");
+        case SQLITE_CORRUPT:
+            return QStringLiteral("база бүлінген (SQLite: «%1»)").arg(message);
         default:
             return message;
     }
@@ -416,11 +418,17 @@ CopySummary restoreBase(const QString& copy, const QString& base) {
     if (QFileInfo::exists(base)) {
         const QString kept = beforeRestorePath(base);
         bool stopped = false;
-        if (!notABase(base).isEmpty() || !copyThroughSqlite(base, kept, {}, &stopped).isEmpty()) {
+        QString problem = notABase(base);
+        if (problem.isEmpty()) {
+            problem = copyThroughSqlite(base, kept, {}, &stopped);
+        }
+        if (!problem.isEmpty()) {
             QFile::remove(kept);
             if (!QFile::copy(base, kept)) {
+                QFile::remove(kept);
                 refuseRestore(copy, base,
-                              QStringLiteral("ауыстырылатын база %1 файлына сақталмады").arg(kept));
+                              QStringLiteral("ауыстырылатын база %1 файлына сақталмады (%2)")
+                                  .arg(kept, problem));
             }
         }
     }

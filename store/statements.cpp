@@ -366,8 +366,9 @@ QString upgradeSize() {
 QString sortKeysSuspect() {
     return QStringLiteral(
         "select exists (select 1 from sortkeys k join goods g using (Code) where "
-        "length(k.NmKey) > 8 * length(cast(g.Nm as blob)) + 64 or length(k.TysKey) > 8 * "
-        "length(cast(g.Tys as blob)) + 64) or exists (select 1 from (select k.NmKey, k.TysKey, "
+        "(length(k.NmKey) > 256 or length(k.TysKey) > 256) and (length(k.NmKey) > 8 * "
+        "length(cast(g.Nm as blob)) + 64 or length(k.TysKey) > 8 * length(cast(g.Tys as blob)) "
+        "+ 64)) or exists (select 1 from (select k.NmKey, k.TysKey, "
         "g.Nm, g.Tys from sortkeys k join goods g using (Code) where k.Code >= (select min(Code) "
         "+ abs(random() % (max(Code) - min(Code) + 1)) from sortkeys) order by k.Code limit 64) "
         "where NmKey is not kazakh_key(Nm) or TysKey is not kazakh_key(Tys))");
