@@ -440,6 +440,14 @@ CopySummary restoreBase(const QString& copy, const QString& base) {
         refuseRestore(copy, base, error);
     }
     if (const int rc = copyPages(source.get(), target.get(), {}); rc != SQLITE_DONE) {
+        if ((rc & 0xFF) == SQLITE_FULL || sqlite3_extended_errcode(target.get()) == SQLITE_FULL) {
+            // SQLite rolled the whole write back: the base is as it was.
+            refuseRestore(copy, base,
+                          QStringLiteral("база тұрған дискіде бос орын жетпеді (ауыстырылатын "
+                                         "база %1 файлында сақталды); орын босатып, қайталап "
+                                         "көріңіз")
+                              .arg(beforeRestorePath(base)));
+        }
         throw AppError(
             QStringLiteral("%1 көшірмесі %2 базасына жазылмады: %3. Ауыстырылатын база %4 "
                            "файлында. Бағдарламаны жауып, %2 файлын -wal және -shm "
