@@ -45,6 +45,7 @@
 #include "rules/dish.h"
 #include "rules/search.h"
 #include "rules/texts.h"
+#include "store/database.h"
 #include "store/datafolder.h"
 #include "store/dishdetails.h"
 #include "store/error.h"
@@ -414,6 +415,10 @@ void TForm1::FormShow() {
     Query1->addLines(store::statements::dishList());
     Query1->open();
     setStatus(0, QStringLiteral("Барлығы: %1").arg(Query1->recordCount()));
+    // What opening the base had to leave undone (a full disk, an upgrade without room).
+    if (const QString note = store::takeOpeningNote(store::dataFolder()); !note.isEmpty()) {
+        ui::warning(note);
+    }
 }
 
 void TForm1::FormResize() {

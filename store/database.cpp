@@ -5,11 +5,15 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QUrl>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
+#include "store/backup.h"
 #include "store/collation.h"
 #include "store/datafolder.h"
 #include "store/error.h"
@@ -50,6 +54,9 @@ int& connectionCount() {
     return count;
 }
 
+// Below this much free room a disk is taken for full: the log's -shm file alone takes 32 KiB.
+constexpr qint64 kRoomToWrite = 1024 * 1024;
+
 // Errors that say the file, not the statement, is at fault.
 bool breaksTheConnection(int code) {
     switch (code & 0xFF) {
@@ -64,21 +71,17 @@ bool breaksTheConnection(int code) {
     }
 }
 
-// SQLite would take an empty file for a new database and write one into it; a file that
-// is there but holds no database is reported, and never touched.
+// SQLite would take an empty file for a new database and write one into it; an empty file
+// is reported, and never touched. Told from the file's entry: opening the file and closing it
+// would let go of the locks this process's other connections hold on it (POSIX locks belong to
+// the process), and another process could then delete the log they write into. A file that
+// holds no database SQLite refuses on its first read, before anything is written.
 void refuseWhatIsNoDatabase(const QString& path) {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
-        return;  // SQLite's own message says what is wrong
-    }
-    if (file.size() == 0) {
+    const QFileInfo file(path);
+    if (file.exists() && file.isFile() && file.size() == 0) {
         throw StoreError(SQLITE_NOTADB, QStringLiteral("Базаның файлы бос (0 байт): %1. Оны сақтық "
                                                        "көшірмеден қалпына келтіріңіз")
                                             .arg(path));
-    }
-    const QByteArray header = file.read(16);
-    if (header != QByteArray("SQLite format 3\0", 16)) {
-        throw StoreError(SQLITE_NOTADB, QStringLiteral("file is not a database: %1").arg(path));
     }
 }
 
@@ -95,8 +98,9 @@ QString schemaText() {
 // What the program's own schema holds, read once from an empty base made from it: every
 // object (type and name, with the table it belongs to) and every table's columns.
 struct KnownSchema {
-    std::map<std::pair<QString, QString>, QString> objects;  // (type, name) -> table
-    std::map<QString, QStringList> columns;                  // table -> its columns
+    std::map<std::pair<QString, QString>, QString> objects;     // (type, name) -> table
+    std::map<std::pair<QString, QString>, QString> statements;  // (type, name) -> its statement
+    std::map<QString, QStringList> columns;                     // table -> its columns
 };
 
 QStringList columnsOf(sqlite3* db, const QString& table) {
@@ -115,6 +119,75 @@ QStringList columnsOf(sqlite3* db, const QString& table) {
     return names;
 }
 
+}  // namespace
+
+// A schema statement as SQLite keeps it, in a form that two writings of the same statement
+// share: comments gone, white space only where it parts two words, "if not exists" gone (SQLite
+// drops it from what it keeps, and a base made by an older release may have been made with or
+// without it), every letter small outside the string literals (keywords and names are read
+// without regard to case; a literal's letters are its value).
+QString normalisedStatement(const QString& sql) {
+    QString out;
+    out.reserve(sql.size());
+    const auto isWord = [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'"' || c == u'`' ||
+               c == u'[' || c == u']' || c == u'\'';
+    };
+    bool pendingSpace = false;
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            pendingSpace = true;
+            ++i;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n') {
+                ++i;
+            }
+            pendingSpace = true;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            pendingSpace = true;
+            continue;
+        }
+        if (pendingSpace && !out.isEmpty() && isWord(out.back()) && isWord(c)) {
+            out += u' ';
+        }
+        pendingSpace = false;
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            // A literal or a quoted name, to its closing quote (a doubled quote stays inside).
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            qsizetype end = i + 1;
+            while (end < n) {
+                if (sql[end] == close) {
+                    if (close != u']' && end + 1 < n && sql[end + 1] == close) {
+                        end += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++end;
+            }
+            const QString quoted = sql.mid(i, end + 1 - i);
+            out += c == u'\'' ? quoted : quoted.toLower();
+            i = end + 1;
+            continue;
+        }
+        out += c.toLower();
+        ++i;
+    }
+    out.replace(QLatin1String(" if not exists "), QLatin1String(" "));
+    return out;
+}
+
+namespace {
+
 const KnownSchema& programSchema() {
     static const KnownSchema known = [] {
         KnownSchema schema;
@@ -131,6 +204,7 @@ const KnownSchema& programSchema() {
                     reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
             };
             schema.objects[{text(0), text(1).toLower()}] = text(2).toLower();
+            schema.statements[{text(0), text(1).toLower()}] = normalisedStatement(text(3));
             if (text(0) == QLatin1String("table")) {
                 schema.columns[text(1).toLower()] = columnsOf(db.get(), text(1));
             }
@@ -153,11 +227,33 @@ QString objectName(const QString& type, const QString& name, const QString& tabl
     return QStringLiteral("«%1» %2 (%3 кестесінде)").arg(name, kind, table);
 }
 
-// SQLite's own bookkeeping, which ANALYZE or an AUTOINCREMENT key may leave in any base.
-bool isSqliteInternal(const QString& name) {
-    return name.startsWith(QLatin1String("sqlite_autoindex_")) ||
-           name == QLatin1String("sqlite_sequence") ||
-           name.startsWith(QLatin1String("sqlite_stat"));
+// SQLite's own bookkeeping, which ANALYZE or an AUTOINCREMENT key may leave in any base: the
+// index SQLite makes for a key (it has no statement), and its tables of statistics.
+bool isSqliteInternal(const QString& type, const QString& name, const QVariant& sql) {
+    if (type == QLatin1String("index")) {
+        return name.startsWith(QLatin1String("sqlite_autoindex_")) && sql.isNull();
+    }
+    return type == QLatin1String("table") && (name == QLatin1String("sqlite_sequence") ||
+                                              name.startsWith(QLatin1String("sqlite_stat")));
+}
+
+// Bytes free to this user on the disk that holds a file; -1 when it cannot be told.
+qint64 freeSpace(const QString& path) {
+    const QStorageInfo disk(QFileInfo(path).absolutePath());
+    return disk.isValid() ? disk.bytesAvailable() : -1;
+}
+
+// About how many bytes the upgrade of an older base writes (its sort keys and its orders' date
+// index, each twice: into the log, then the base), with a megabyte to spare; 0 when the base
+// needs no upgrade that size.
+qint64 upgradeRoom(Database& db) {
+    Statement estimate(db, statements::upgradeSize());
+    if (!estimate.step()) {
+        return 0;
+    }
+    const qint64 bytes = estimate.columnInteger(0);
+    estimate.run();
+    return bytes > 0 ? 2 * bytes + 1024 * 1024 : 0;
 }
 
 // A base made before the orders had their date index gets it when it is first opened for
@@ -217,18 +313,28 @@ std::shared_ptr<Database> Database::open(const QString& path) {
         return openAs(path, Access::ReadWrite);
     } catch (const StoreError& error) {
         const int primary = error.code() & 0xFF;
-        const bool mayBeReadOnly =
-            primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+        // A disk with no room left fails the log's first write, as SQLITE_FULL or as an I/O
+        // error of its -shm file: the base is then read as on a read-only disk.
+        const bool diskFull = (primary == SQLITE_FULL || primary == SQLITE_IOERR) &&
+                              freeSpace(path) >= 0 && freeSpace(path) < kRoomToWrite;
+        const bool mayBeReadOnly = primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN ||
+                                   primary == SQLITE_PERM || diskFull;
         if (!QFileInfo::exists(path) || !mayBeReadOnly) {
             throw;
         }
+        const auto readOnly = [&](std::shared_ptr<Database> database) {
+            if (diskFull) {
+                database->markDiskFull();
+            }
+            return database;
+        };
         // A base on a read-only folder, mount or disk: read it, write nothing. Without its
         // -shm file beside it, only an unchanging file can be read.
         try {
-            return openAs(path, Access::ReadOnly);
+            return readOnly(openAs(path, Access::ReadOnly));
         } catch (const StoreError&) {
             try {
-                return openAs(path, Access::Unchanging);
+                return readOnly(openAs(path, Access::Unchanging));
             } catch (const StoreError&) {
                 throw error;
             }
@@ -265,10 +371,78 @@ std::shared_ptr<Database> Database::openAs(const QString& path, Access access) {
     }
     // SQLite opens a write-protected file for reading only, without a word.
     database->readOnly_ = sqlite3_db_readonly(database->handle(), "main") == 1;
-    prepareSortKeys(*database, database->isWritable());
-    if (!database->readOnly_) {
-        ensureOrderDateIndex(*database);
+    // A disk with next to no room left is read as a full one: a write would fail halfway.
+    if (access == Access::ReadWrite && !database->readOnly_ && freeSpace(path) >= 0 &&
+        freeSpace(path) < kRoomToWrite) {
+        database->markDiskFull();
     }
+    database->upgrade();
+    return database;
+}
+
+// What a writable open adds to a base an older release made: the tables written IF NOT EXISTS
+// with the dishes' sort keys, and the orders' date index. On a disk without room for them
+// (the index of 10 million orders takes hundreds of megabytes, written twice: into the log,
+// then into the base) the base is opened as it is, read with keys computed while the list
+// sorts and the summary without its index, and the user is told how much room is needed;
+// an upgrade that runs out of room anyway is rolled back whole. Kept to this one place, so
+// that the upgrade's own progress can be shown around it.
+void Database::upgrade() {
+    if (!isWritable()) {
+        prepareSortKeys(*this, false);
+        return;
+    }
+    const auto noRoom = [&](qint64 needed) {
+        constexpr double kMegabyte = 1024.0 * 1024.0;
+        note_ = QStringLiteral(
+                    "%1 базасын жаңарту үшін дискіде шамамен %2 МБ бос орын керек, ал қазір "
+                    "%3 МБ бар. База жаңартылмай, бұрынғы күйінде ашылды: ол дұрыс жұмыс "
+                    "істейді, тек тізімді сұрыптау мен сатылым қорытындысы баяуырақ. Дискіде "
+                    "орын босатып, бағдарламаны қайта ашыңыз")
+                    .arg(path_)
+                    .arg(std::ceil(static_cast<double>(needed) / kMegabyte), 0, 'f', 0)
+                    .arg(std::floor(static_cast<double>(freeSpace(path_)) / kMegabyte), 0, 'f', 0);
+        prepareSortKeys(*this, false);
+    };
+    const qint64 needed = upgradeRoom(*this);
+    if (needed > 0 && freeSpace(path_) < needed) {
+        noRoom(needed);
+        return;
+    }
+    try {
+        prepareSortKeys(*this, true);
+        ensureOrderDateIndex(*this);
+    } catch (const StoreError& error) {
+        if ((error.code() & 0xFF) != SQLITE_FULL) {
+            throw;
+        }
+        // SQLite rolled the statement back; the log's frames it wrote are given back to the
+        // disk, so that the run that follows has the room the base had before.
+        broken_ = false;
+        if (sqlite3_get_autocommit(handle()) == 0) {
+            sqlite3_exec(handle(), statements::rollback().toUtf8().constData(), nullptr, nullptr,
+                         nullptr);
+        }
+        sqlite3_exec(handle(), statements::truncateLog().toUtf8().constData(), nullptr, nullptr,
+                     nullptr);
+        noRoom(std::max<qint64>(needed, freeSpace(path_) + 1));
+    }
+}
+
+std::shared_ptr<Database> Database::inspect(const QString& path) {
+    sqlite3* opened = nullptr;
+    const QByteArray name =
+        QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toUtf8() + "?mode=ro";
+    const int rc =
+        sqlite3_open_v2(name.constData(), &opened,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    Connection db(opened);
+    if (rc != SQLITE_OK) {
+        raiseOpenError(db.get(), rc, path);
+    }
+    std::shared_ptr<Database> database(new Database(std::move(db), path));
+    database->configure(Use::Inspect);
+    database->readOnly_ = true;
     return database;
 }
 
@@ -311,12 +485,12 @@ void Database::configure(Use use) {
     // A second running copy waits for the first instead of failing at once.
     sqlite3_busy_timeout(handle(), 5000);
     exec(statements::foreignKeysOn());
-    if (use != Use::Create) {
+    if (use == Use::ReadOnly || use == Use::ReadWrite) {
         // Reading the schema turns a damaged or foreign file into an error now, not later,
         // and before anything (the log included) is written to it.
         checkSchema();
     }
-    if (use == Use::ReadOnly) {
+    if (use != Use::ReadWrite && use != Use::Create) {
         return;
     }
     Statement journal(*this, statements::journalToWal());
@@ -334,30 +508,46 @@ void Database::configure(Use use) {
 }
 
 // A base is trusted only when it is what the program made: goods and orders are tables with
-// their columns, and nothing else stands in it, no trigger that would run with each order and
-// no view in a table's place. A base from another program is refused before it is written.
-void Database::checkSchema() {
+// their columns, and every object in it is one the schema makes, with the schema's own
+// statement: no trigger that would run with each order, no view in a table's place, no index
+// on another expression under the program's name. A base from another program is refused
+// before it is written.
+std::optional<SchemaProblem> schemaProblem(Database& db) {
     const KnownSchema& known = programSchema();
-    auto refuse = [&](const QString& what) {
-        throw StoreError(SQLITE_NOTADB,
-                         QStringLiteral("%1 базасы ашылмады: %2. Бұл файлға ештеңе жазылмады; "
-                                        "оны бағдарлама жасаған базаның көшірмесімен "
-                                        "алмастырыңыз")
-                             .arg(path_, what));
-    };
+    std::optional<SchemaProblem> ownIndex;  // said only when nothing worse is found
+    std::optional<SchemaProblem> changed;   // said after a missing table or column
     std::set<QString> tables;
-    Statement objects(*this, statements::schemaObjects());
+    Statement objects(db, statements::schemaObjects());
     while (objects.step()) {
         const QString type = objects.column(0).toString();
         const QString name = objects.column(1).toString();
         const QString table = objects.column(2).toString();
-        if (isSqliteInternal(name)) {
+        const QVariant sql = objects.column(3);
+        if (isSqliteInternal(type, name, sql)) {
             continue;
         }
-        const auto found = known.objects.find({type, name.toLower()});
+        const std::pair key{type, name.toLower()};
+        const auto found = known.objects.find(key);
         if (found == known.objects.end() || found->second != table.toLower()) {
-            refuse(QStringLiteral("онда бағдарлама жасамаған %1 бар")
-                       .arg(objectName(type, name, table)));
+            const SchemaProblem problem{
+                QStringLiteral("онда бағдарлама жасамаған %1 бар")
+                    .arg(objectName(type, name, table)),
+                type == QLatin1String("index") && known.columns.count(table.toLower()) != 0
+                    ? QStringLiteral("оны sqlite3 бағдарламасында «DROP INDEX %1;» командасымен "
+                                     "өшіріңіз, сонда база қайта ашылады")
+                          .arg(name)
+                    : QString()};
+            if (problem.remedy.isEmpty()) {
+                return problem;
+            }
+            ownIndex = ownIndex.value_or(problem);
+            continue;
+        }
+        if (!changed && normalisedStatement(sql.toString()) != known.statements.at(key)) {
+            changed = SchemaProblem{QStringLiteral("онда %1 бағдарлама жасағандай емес (оның "
+                                                   "анықтамасы басқа)")
+                                        .arg(objectName(type, name, table)),
+                                    {}};
         }
         if (type == QLatin1String("table")) {
             tables.insert(name.toLower());
@@ -365,16 +555,30 @@ void Database::checkSchema() {
     }
     for (const QString& table : {QStringLiteral("goods"), QStringLiteral("orders")}) {
         if (tables.count(table) == 0) {
-            refuse(QStringLiteral("онда %1 кестесі жоқ").arg(table));
+            return SchemaProblem{QStringLiteral("онда %1 кестесі жоқ").arg(table), {}};
         }
     }
     for (const QString& table : tables) {
-        const QStringList present = columnsOf(handle(), table);
+        const QStringList present = columnsOf(db.handle(), table);
         for (const QString& column : known.columns.at(table)) {
             if (!present.contains(column, Qt::CaseInsensitive)) {
-                refuse(QStringLiteral("онда %1 кестесінде %2 бағаны жоқ").arg(table, column));
+                return SchemaProblem{
+                    QStringLiteral("онда %1 кестесінде %2 бағаны жоқ").arg(table, column), {}};
             }
         }
+    }
+    return changed ? changed : ownIndex;
+}
+
+void Database::checkSchema() {
+    if (const auto problem = schemaProblem(*this)) {
+        throw StoreError(
+            SQLITE_NOTADB,
+            QStringLiteral("%1 базасы ашылмады: %2. Бұл файлға ештеңе жазылмады; %3")
+                .arg(path_, problem->what,
+                     problem->remedy.isEmpty() ? QStringLiteral("оны бағдарлама жасаған базаның "
+                                                                "көшірмесімен алмастырыңыз")
+                                               : problem->remedy));
     }
 }
 
@@ -426,10 +630,24 @@ bool Database::hasTable(const char* table) const {
 }
 
 bool Database::isWritable() const {
-    return !readOnly_ && damagedFiles().count(path_) == 0;
+    return !readOnly_ && !diskFull_ && damagedFiles().count(path_) == 0;
+}
+
+void Database::markDiskFull() {
+    diskFull_ = true;
+    note_ = QStringLiteral(
+                "%1 базасы тұрған дискіде бос орын қалмады, сондықтан база тек оқуға ашылды: "
+                "оған ештеңе жазылмайды. Дискіде орын босатып, бағдарламаны қайта ашыңыз")
+                .arg(path_);
 }
 
 void Database::requireWritable() const {
+    if (diskFull_) {
+        throw StoreError(SQLITE_FULL,
+                         QStringLiteral("%1 базасы тұрған дискіде бос орын қалмады, сондықтан база "
+                                        "тек оқуға ашылды; ештеңе жазылмады")
+                             .arg(path_));
+    }
     if (readOnly_) {
         throw StoreError(SQLITE_READONLY,
                          QStringLiteral("%1 базасы тек оқуға ашылды (файлына, қалтасына не "
@@ -454,13 +672,24 @@ std::shared_ptr<Database> connectionFor(const QString& dataFolder) {
         }
         cache.erase(found);
     }
+    // A running program holds its base's lock from its first open to its end, so that a
+    // restore is refused while it runs (store/backup.h).
+    if (QFileInfo::exists(path)) {
+        holdProgramLock(path);
+    }
     auto database = Database::open(path);
     cache[path] = database;
     return database;
 }
 
+QString takeOpeningNote(const QString& dataFolder) {
+    const auto found = connections().find(databasePath(dataFolder));
+    return found == connections().end() ? QString() : std::exchange(found->second->note_, {});
+}
+
 void forgetConnections() {
     connections().clear();
+    releaseProgramLocks();
     damagedFiles().clear();
 }
 

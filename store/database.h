@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -27,6 +28,9 @@ public:
     static std::shared_ptr<Database> open(const QString& path);
     // Creates a new database file from the schema (the sample builder and tests use it).
     static std::shared_ptr<Database> create(const QString& path);
+    // Opens a file for reading only, its schema not yet checked (schemaProblem() does), with
+    // nothing written and no sort keys made: for a copy checked before it is trusted.
+    static std::shared_ptr<Database> inspect(const QString& path);
 
     ~Database();
     Database(const Database&) = delete;
@@ -46,6 +50,9 @@ public:
     // Whether the base holds this table (one the program added later may be missing from a
     // base that was only ever read).
     bool hasTable(const char* table) const;
+    // What the open had to leave undone that the user should know (a full disk, an upgrade
+    // without room), empty when nothing.
+    const QString& openingNote() const { return note_; }
 
     // Prepared statements are kept for their next use (orders are taken one after another
     // with the same statement); a statement in use is never handed out twice.
@@ -54,25 +61,45 @@ public:
 
 private:
     enum class Access { ReadWrite, ReadOnly, Unchanging };
-    enum class Use { Create, ReadWrite, ReadOnly };
+    enum class Use { Create, ReadWrite, ReadOnly, Inspect };
     static std::shared_ptr<Database> openAs(const QString& path, Access access);
     Database(Connection db, QString path);
     void configure(Use use);
     void checkSchema();
+    void upgrade();
+    void markDiskFull();
+    friend QString takeOpeningNote(const QString& dataFolder);
 
     Connection db_;
     QString path_;
     bool broken_ = false;
     bool readOnly_ = false;
+    bool diskFull_ = false;
+    QString note_;
     // Finalized by the destructor, before the connection closes.
     std::unordered_map<std::string, sqlite3_stmt*> prepared_;
 };
+
+// What makes a base one the program does not trust, as the user is told ("онда ... бар"), and
+// what to do about it when there is something better than a copy (an index of the owner's own
+// is dropped). Nothing when every object is one the schema makes, with its statement.
+struct SchemaProblem {
+    QString what;
+    QString remedy;  // empty: replace the file with a copy of a base the program made
+};
+std::optional<SchemaProblem> schemaProblem(Database& db);
+// A schema statement in a form two writings of it share (white space, comments, letter case
+// outside literals and "if not exists" do not count).
+QString normalisedStatement(const QString& sql);
 
 // The connection for a data folder, opened once and kept for the run, shared by every query,
 // the dish details and the dish cursor. A failed open is not remembered, so the next window
 // that opens its data tries again; a broken connection is replaced.
 std::shared_ptr<Database> connectionFor(const QString& dataFolder);
 void forgetConnections();
+// The opening note of the data folder's connection (Database::openingNote()), once: the main
+// window shows it when it opens its data.
+QString takeOpeningNote(const QString& dataFolder);
 // How many connections the program has opened so far (for tests).
 int connectionsOpened();
 

@@ -172,7 +172,7 @@ QString rollback() {
 }
 
 QString schemaObjects() {
-    return QStringLiteral("select type, name, tbl_name from sqlite_schema");
+    return QStringLiteral("select type, name, tbl_name, sql from sqlite_schema");
 }
 
 QString tableColumns() {
@@ -185,6 +185,24 @@ QString standAloneJournal() {
 
 QString quickCheck() {
     return QStringLiteral("PRAGMA quick_check");
+}
+
+QString beginRead() {
+    return QStringLiteral("BEGIN");
+}
+
+QString startRead() {
+    return QStringLiteral("select count(*) from sqlite_schema");
+}
+
+QString endRead() {
+    return QStringLiteral("COMMIT");
+}
+
+QString copyCounts() {
+    return QStringLiteral(
+        "select (select count(*) from goods), (select count(*) from orders), "
+        "(select max(dt) from orders)");
 }
 
 QString dishRowInsert() {
@@ -362,6 +380,32 @@ QString dropDeletedDish() {
 
 QString deletedDishNameAndGroup() {
     return QStringLiteral("select Code, Nm, Tys from goods_deleted where Code = ?1");
+}
+
+QString upgradeSize() {
+    return QStringLiteral(
+        "select case when exists (select 1 from sqlite_schema where type = 'index' and name = "
+        "'orders_dt') then 0 else (select count(*) from orders) * (select coalesce(avg(length(dt) "
+        "+ length(fio) + length(code) + length(kvo) + length(summ)), 0) + 24 from (select dt, "
+        "fio, code, kvo, summ from orders limit 1000)) end + case when exists (select 1 from "
+        "sqlite_schema where type = 'table' and name = 'sortkeys') then 0 else (select count(*) "
+        "from goods) * (select coalesce(avg(3 * (length(Nm) + length(Tys))), 0) + 24 from "
+        "(select Nm, Tys from goods limit 1000)) end");
+}
+
+QString sortKeysSuspect() {
+    return QStringLiteral(
+        "select exists (select 1 from sortkeys k join goods g using (Code) where "
+        "(length(k.NmKey) > 256 or length(k.TysKey) > 256) and (length(k.NmKey) > 8 * "
+        "length(cast(g.Nm as blob)) + 64 or length(k.TysKey) > 8 * length(cast(g.Tys as blob)) "
+        "+ 64)) or exists (select 1 from (select k.NmKey, k.TysKey, "
+        "g.Nm, g.Tys from sortkeys k join goods g using (Code) where k.Code >= (select min(Code) "
+        "+ abs(random() % (max(Code) - min(Code) + 1)) from sortkeys) order by k.Code limit 64) "
+        "where NmKey is not kazakh_key(Nm) or TysKey is not kazakh_key(Tys))");
+}
+
+QString truncateLog() {
+    return QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 }  // namespace store::statements

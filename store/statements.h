@@ -66,7 +66,8 @@ QString deletePicture();
 QString dishDetails();
 
 // The connection's own: its settings right after opening, the write transaction, and what
-// the schema holds (every object: type, name, table; a table's columns, bound: its name).
+// the schema holds (every object: type, name, table and its statement; a table's columns,
+// bound: its name).
 QString foreignKeysOn();
 QString journalToWal();
 QString fullSync();
@@ -80,6 +81,12 @@ QString tableColumns();
 // that a copy is a whole base before it is restored.
 QString standAloneJournal();
 QString quickCheck();
+// A read transaction held while a copy is taken, so that every page comes from one moment;
+// what a checked copy holds (dishes, order lines, the last order day).
+QString beginRead();
+QString startRead();
+QString endRead();
+QString copyCounts();
 
 // Whole rows as the sample-base tools write them, every value bound: a dish (Code, Nm, Tys,
 // PS, Vozr, Comm; DS is 4 as in every saved row), its picture (Code, Img), an order (code,
@@ -120,6 +127,14 @@ QString dishesNamesAndGroups();
 QString orderDates();
 // The order-date index, for a base made before it was part of the schema.
 QString orderDateIndex();
+// About how many bytes an older base's upgrade writes once: the orders' date index when it is
+// missing, the dishes' sort keys when their tables are; and giving back the log's room.
+QString upgradeSize();
+// Whether the sort keys hold one far longer than its text's key can be (8 bytes a byte of the
+// text and 64 more; only keys past 256 bytes are measured against their text, so the scan reads
+// the keys' table alone), or one of 64 from a random place that is not its text's key.
+QString sortKeysSuspect();
+QString truncateLog();
 
 // A dish keeps its history (the dish editor and the sales summary): the order lines a code
 // holds while no dish has it, their count and first and last date, with the name the deleted
