@@ -25,6 +25,7 @@
 
 #include "forms/frmAbout.h"
 #include "forms/frmAdd.h"
+#include "forms/frmDayClose.h"
 #include "forms/frmKeste.h"
 #include "forms/frmSummary.h"
 #include "forms/frmTaps.h"
@@ -121,6 +122,10 @@ void TForm1::setDialogs(TForm2* editor, TForm3* order, TForm4* orders, TForm7* a
 
 void TForm1::setSummary(TFormSummary* summary) {
     FormSummary = summary;
+}
+
+void TForm1::setDayClose(TFormDayClose* dayClose) {
+    FormDayClose = dayClose;
 }
 
 // What the layout file cannot say: the glyph, the grid's columns and look, the memo's
@@ -256,6 +261,15 @@ void TForm1::buildCommands() {
     addAction(summary);
     actions_.append(summary);
     reportMenu->addAction(summary);
+    // Closing the day: a menu command of its own, after the sales summary.
+    auto* dayClose = new QAction(QStringLiteral("Күнді жабу…"), this);
+    dayClose->setObjectName(QStringLiteral("dayClose"));
+    dayClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    dayClose->setShortcutContext(Qt::WindowShortcut);
+    connect(dayClose, &QAction::triggered, this, ui::guardedSlot(this, &TForm1::DayCloseClick));
+    addAction(dayClose);
+    actions_.append(dayClose);
+    reportMenu->addAction(dayClose);
     menuBar()->addMenu(QStringLiteral("Көмек"))->addAction(byName["about"]);
 
     const char* const toolbar[] = {"save",  "print",  nullptr,  "orders", nullptr,
@@ -530,6 +544,13 @@ void TForm1::OrdersClick() {
 void TForm1::SummaryClick() {
     ui::showModal(*FormSummary, [this] {
         FormSummary->FormShow();
+        return true;
+    });
+}
+
+void TForm1::DayCloseClick() {
+    ui::showModal(*FormDayClose, [this] {
+        FormDayClose->FormShow();
         return true;
     });
 }

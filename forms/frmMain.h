@@ -14,6 +14,7 @@ class TForm3;
 class TForm4;
 class TForm7;
 class TFormSummary;
+class TFormDayClose;
 
 namespace forms {
 class GridSource;
@@ -45,6 +46,7 @@ public:
     ~TForm1() override;
     void setDialogs(TForm2* editor, TForm3* order, TForm4* orders, TForm7* about);
     void setSummary(TFormSummary* summary);
+    void setDayClose(TFormDayClose* dayClose);
 
     // Handlers, named for the control and the event.
     void FormShow();
@@ -65,6 +67,7 @@ public:
     void TakeOrderClick();
     void MenuReportClick();
     void SummaryClick();
+    void DayCloseClick();
     void AboutClick();
 
     // The list's current row, as the dialogs read it.
@@ -104,6 +107,7 @@ private:
     TForm4* Form4 = nullptr;
     TForm7* Form7 = nullptr;
     TFormSummary* FormSummary = nullptr;
+    TFormDayClose* FormDayClose = nullptr;
     bool sortDescending_ = false;
     bool shown_ = false;
     QSize designedSize_;  // outer size, frame included

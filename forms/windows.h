@@ -2,6 +2,7 @@
 
 #include "forms/frmAbout.h"
 #include "forms/frmAdd.h"
+#include "forms/frmDayClose.h"
 #include "forms/frmKeste.h"
 #include "forms/frmMain.h"
 #include "forms/frmSummary.h"
@@ -15,6 +16,7 @@ struct Windows {
     Windows() {
         main.setDialogs(&editor, &order, &orders, &about);
         main.setSummary(&summary);
+        main.setDayClose(&dayClose);
     }
     Windows(const Windows&) = delete;
     Windows& operator=(const Windows&) = delete;
@@ -25,6 +27,7 @@ struct Windows {
     TForm4 orders{&main};
     TForm7 about{&main};
     TFormSummary summary{&main};
+    TFormDayClose dayClose{&main};
 };
 
 }  // namespace forms

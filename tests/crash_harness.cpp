@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     const int first = std::atoi(argv[2]);
     ScriptedDesktop answers;
     Windows windows(QString::fromLocal8Bit(argv[1]));
-    auto& [main, editor, order, orders, about, summary] = windows;
+    auto& [main, editor, order, orders, about, summary, dayClose] = windows;
     main.show();
     for (int n = first;; ++n) {
         if (n % 10 == 0) {

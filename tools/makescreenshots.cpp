@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     store::setProgramFolder(program.path());
 
     forms::Windows windows;
-    auto& [main, editor, order, orders, about, summary] = windows;
+    auto& [main, editor, order, orders, about, summary, dayClose] = windows;
     main.show();
     main.findChild<QTableView*>(QStringLiteral("DBGrid1"))->selectRow(1);
     bool saved = save(main, folder, "main");

@@ -1,0 +1,233 @@
+#include "reports/paper.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+#include <cmath>
+
+#include "reports/printlist.h"
+#include "store/error.h"
+
+namespace reports {
+
+namespace {
+
+constexpr auto kWrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+
+// The font a row is drawn in, from the document's base font.
+QFont styled(const QFont& base, PaperRow::Style style) {
+    QFont font = base;
+    if (style == PaperRow::Title) {
+        font.setPointSizeF(base.pointSizeF() * 1.25);
+        font.setBold(true);
+    } else if (style == PaperRow::Heading || style == PaperRow::Bold) {
+        font.setBold(true);
+    }
+    return font;
+}
+
+// A base font whose average character fills width / chars.
+QFont fitted(QFont font, QPaintDevice* device, int width, int chars) {
+    if (chars <= 0) {
+        return font;
+    }
+    font.setPointSizeF(10);
+    // The width of typical text of the report, letters and digits, per character.
+    const QString sample = QStringLiteral("Сомасы 1234567890 Қазақ тағамдары әғқңөұүһі");
+    const double perChar =
+        QFontMetricsF(font, device).horizontalAdvance(sample) / static_cast<double>(sample.size());
+    font.setPointSizeF(10.0 * static_cast<double>(width) / (perChar * static_cast<double>(chars)));
+    return font;
+}
+
+}  // namespace
+
+int rollCharacters(double paperWidthMillimetres) {
+    if (paperWidthMillimetres <= 65.0) {
+        return 32;
+    }
+    return paperWidthMillimetres <= 100.0 ? 42 : 0;
+}
+
+int layOut(QPainter& painter, const PaperDoc& doc, const QRect& area, int chars,
+           const std::function<void()>& newPage, bool draw) {
+    const QFont base = fitted(painter.font(), painter.device(), area.width(), chars);
+    const QFontMetricsF metrics(base, painter.device());
+    const double gap = metrics.horizontalAdvance(QLatin1Char(' ')) * 1.5;
+    // The numbers' columns, counted from the right: each as wide as its widest number.
+    std::vector<double> widths;
+    for (const PaperRow& row : doc.rows) {
+        const QFontMetricsF m(styled(base, row.style), painter.device());
+        for (qsizetype i = 0; i < row.numbers.size(); ++i) {
+            const auto fromRight = static_cast<std::size_t>(row.numbers.size() - 1 - i);
+            if (widths.size() <= fromRight) {
+                widths.resize(fromRight + 1, 0);
+            }
+            widths[fromRight] = std::max(widths[fromRight], m.horizontalAdvance(row.numbers[i]));
+        }
+    }
+    double y = area.top();
+    const double bottom = area.bottom();
+    auto room = [&](double height) {
+        if (y + height > bottom && y > area.top()) {
+            newPage();
+            y = area.top();
+        }
+    };
+    const double left = area.left();
+    const double width = area.width();
+    for (const PaperRow& row : doc.rows) {
+        const QFont font = styled(base, row.style);
+        painter.setFont(font);
+        const QFontMetricsF m(font, painter.device());
+        const double line = m.height();
+        if (row.style == PaperRow::Rule) {
+            room(line * 0.6);
+            if (draw) {
+                QPen pen(Qt::black);
+                pen.setWidthF(std::max(1.0, line / 14));
+                painter.setPen(pen);
+                painter.drawLine(QPointF(left, y + line * 0.3),
+                                 QPointF(left + width, y + line * 0.3));
+            }
+            y += line * 0.6;
+            continue;
+        }
+        if (row.style == PaperRow::Heading) {
+            y += line * 0.4;
+        }
+        double numbersWidth = 0;
+        for (qsizetype i = 0; i < row.numbers.size(); ++i) {
+            numbersWidth += widths[static_cast<std::size_t>(i)] + gap;
+        }
+        // The name beside the numbers; where they leave it too little room, on lines of its
+        // own above them.
+        const bool beside = width - numbersWidth >= width * 0.35;
+        const double nameWidth = beside ? width - numbersWidth : width;
+        const int align = row.style == PaperRow::Title ? Qt::AlignHCenter : Qt::AlignLeft;
+        const QRectF nameBox =
+            m.boundingRect(QRectF(0, 0, nameWidth, 1e6), align | kWrap, row.name);
+        const double nameHeight = row.name.isEmpty() ? 0 : std::max(line, nameBox.height());
+        const double height =
+            beside ? std::max(line, nameHeight) : nameHeight + (row.numbers.isEmpty() ? 0 : line);
+        room(height);
+        if (draw) {
+            painter.setPen(Qt::black);
+            if (!row.name.isEmpty()) {
+                painter.drawText(QRectF(left, y, nameWidth, nameHeight), align | kWrap, row.name);
+            }
+            // The numbers on the name's last line, or on a line under it.
+            const double numbersTop =
+                beside ? y + std::max(line, nameHeight) - line : y + nameHeight;
+            double right = left + width;
+            for (qsizetype i = row.numbers.size() - 1; i >= 0; --i) {
+                const double w = widths[static_cast<std::size_t>(row.numbers.size() - 1 - i)];
+                painter.drawText(QRectF(right - w, numbersTop, w, line),
+                                 Qt::AlignRight | Qt::AlignVCenter, row.numbers[i]);
+                right -= w + gap;
+            }
+        }
+        y += height;
+    }
+    if (!doc.bars.isEmpty()) {
+        painter.setFont(base);
+        const double line = metrics.height();
+        y += line * 0.5;
+        if (!doc.barsTitle.isEmpty()) {
+            room(line);
+            if (draw) {
+                QFont bold = base;
+                bold.setBold(true);
+                painter.setFont(bold);
+                painter.drawText(QRectF(left, y, width, line), Qt::AlignLeft, doc.barsTitle);
+                painter.setFont(base);
+            }
+            y += line;
+        }
+        double top = 0;
+        double valueWidth = 0;
+        for (const PaperBar& bar : doc.bars) {
+            top = std::max(top, bar.value);
+        }
+        QLocale locale;
+        auto valueText = [&](double v) { return locale.toString(v, 'f', 0); };
+        for (const PaperBar& bar : doc.bars) {
+            valueWidth = std::max(valueWidth, metrics.horizontalAdvance(valueText(bar.value)));
+        }
+        const double labelWidth = width * 0.35;
+        const double barRoom = std::max(1.0, width - labelWidth - valueWidth - 2 * gap);
+        for (const PaperBar& bar : doc.bars) {
+            room(line);
+            if (draw) {
+                painter.setPen(Qt::black);
+                painter.drawText(QRectF(left, y, labelWidth - gap, line),
+                                 Qt::AlignLeft | Qt::AlignVCenter,
+                                 metrics.elidedText(bar.label, Qt::ElideRight, labelWidth - gap));
+                const double length = top > 0 ? barRoom * std::max(0.0, bar.value) / top : 0;
+                painter.fillRect(QRectF(left + labelWidth, y + line * 0.15, length, line * 0.7),
+                                 QColor(110, 150, 110));
+                painter.drawText(QRectF(left + labelWidth + length + gap, y, valueWidth, line),
+                                 Qt::AlignLeft | Qt::AlignVCenter, valueText(bar.value));
+            }
+            y += line;
+        }
+    }
+    return static_cast<int>(std::ceil(y - area.top()));
+}
+
+void printDoc(QPrinter& printer, const PaperDoc& doc) {
+    usePrintableArea(printer);
+    const double paperWidth = printer.pageLayout().fullRect(QPageLayout::Millimeter).width();
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        throw AppError(QStringLiteral("Принтер баспа тапсырмасын бастай алмады"));
+    }
+    const QRect area(0, 0, printer.width(), printer.height());
+    layOut(painter, doc, area, rollCharacters(paperWidth), [&] { printer.newPage(); });
+    if (!painter.end()) {
+        throw AppError(QStringLiteral("Баспа тапсырмасы аяқталмады"));
+    }
+}
+
+PaperChoice::PaperChoice(const QPrinter& printer)
+    : printerName_(printer.printerName()), pageSizeId_(printer.pageLayout().pageSize().key()) {}
+
+void PaperChoice::follow(QPrinter& printer) const {
+    if (printer.printerName() == printerName_ ||
+        printer.pageLayout().pageSize().key() != pageSizeId_) {
+        return;
+    }
+    const QPrinterInfo chosen(printer);
+    const QPageSize own = chosen.defaultPageSize();
+    if (own.isValid()) {
+        printer.setPageSize(own);
+    }
+}
+
+QImage previewDoc(const PaperDoc& doc, int chars, const QFont& font) {
+    // As wide as that many characters of the screen's font, with a margin of one.
+    const QFontMetricsF metrics(font);
+    const int width = static_cast<int>(metrics.averageCharWidth() * (chars + 2) * 1.1);
+    const int margin = static_cast<int>(metrics.averageCharWidth() * 1.1);
+    QImage measure(1, 1, QImage::Format_RGB32);
+    int height = 0;
+    {
+        QPainter painter(&measure);
+        painter.setFont(font);
+        height = layOut(
+            painter, doc, QRect(margin, margin, width - 2 * margin, 1 << 24), chars, [] {}, false);
+    }
+    QImage image(width, height + 2 * margin, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font);
+    layOut(painter, doc, QRect(margin, margin, width - 2 * margin, 1 << 24), chars, [] {});
+    return image;
+}
+
+}  // namespace reports
