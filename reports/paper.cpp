@@ -105,12 +105,26 @@ int layOut(QPainter& painter, const PaperDoc& doc, const QRect& area, int chars,
             numbersWidth += widths[static_cast<std::size_t>(i)] + gap;
         }
         // The name beside the numbers; where they leave it too little room, on lines of its
-        // own above them.
-        const bool beside = width - numbersWidth >= width * 0.35;
-        const double nameWidth = beside ? width - numbersWidth : width;
-        const int align = row.style == PaperRow::Title ? Qt::AlignHCenter : Qt::AlignLeft;
-        const QRectF nameBox =
-            m.boundingRect(QRectF(0, 0, nameWidth, 1e6), align | kWrap, row.name);
+        // own above them. A heading stands beside its numbers only on one line; a name is
+        // wrapped beside them only between words.
+        auto wordsFit = [&](double across) {
+            for (const QString& word : row.name.split(QLatin1Char(' '))) {
+                if (m.horizontalAdvance(word) > across) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        const double besideWidth = width - numbersWidth;
+        const bool beside =
+            row.numbers.isEmpty() ||
+            (besideWidth >= width * 0.35 &&
+             (row.style == PaperRow::Heading ? m.horizontalAdvance(row.name) <= besideWidth
+                                             : wordsFit(besideWidth)));
+        const double nameWidth = beside ? besideWidth : width;
+        const int align = (row.style == PaperRow::Title ? Qt::AlignHCenter : Qt::AlignLeft) |
+                          (wordsFit(nameWidth) ? Qt::TextWordWrap : kWrap);
+        const QRectF nameBox = m.boundingRect(QRectF(0, 0, nameWidth, 1e6), align, row.name);
         const double nameHeight = row.name.isEmpty() ? 0 : std::max(line, nameBox.height());
         const double height =
             beside ? std::max(line, nameHeight) : nameHeight + (row.numbers.isEmpty() ? 0 : line);
@@ -118,7 +132,7 @@ int layOut(QPainter& painter, const PaperDoc& doc, const QRect& area, int chars,
         if (draw) {
             painter.setPen(Qt::black);
             if (!row.name.isEmpty()) {
-                painter.drawText(QRectF(left, y, nameWidth, nameHeight), align | kWrap, row.name);
+                painter.drawText(QRectF(left, y, nameWidth, nameHeight), align, row.name);
             }
             // The numbers on the name's last line, or on a line under it.
             const double numbersTop =
@@ -182,12 +196,29 @@ int layOut(QPainter& painter, const PaperDoc& doc, const QRect& area, int chars,
 void printDoc(QPrinter& printer, const PaperDoc& doc) {
     usePrintableArea(printer);
     const double paperWidth = printer.pageLayout().fullRect(QPageLayout::Millimeter).width();
+    const int chars = rollCharacters(paperWidth);
+    if (chars == 0) {
+        // A sheet: margins of 15 mm, or what the printer cannot print where that is more.
+        QPageLayout layout = printer.pageLayout();
+        layout.setUnits(QPageLayout::Point);
+        const QMarginsF least = layout.minimumMargins();
+        const double margin = 15.0 / 25.4 * 72.0;
+        layout.setMargins(QMarginsF(std::max(margin, least.left()), std::max(margin, least.top()),
+                                    std::max(margin, least.right()),
+                                    std::max(margin, least.bottom())));
+        printer.setPageLayout(layout);
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         throw AppError(QStringLiteral("Принтер баспа тапсырмасын бастай алмады"));
     }
+    if (chars == 0) {
+        QFont font = painter.font();
+        font.setPointSizeF(10);
+        painter.setFont(font);
+    }
     const QRect area(0, 0, printer.width(), printer.height());
-    layOut(painter, doc, area, rollCharacters(paperWidth), [&] { printer.newPage(); });
+    layOut(painter, doc, area, chars, [&] { printer.newPage(); });
     if (!painter.end()) {
         throw AppError(QStringLiteral("Баспа тапсырмасы аяқталмады"));
     }
