@@ -3,12 +3,12 @@
 #include "ui_frmDayClose.h"
 
 #include <QDateTime>
-#include <QPixmap>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 
 #include "forms/look.h"
+#include "forms/paperview.h"
 #include "reports/dayreport.h"
 #include "reports/paper.h"
 #include "store/datafolder.h"
@@ -60,7 +60,7 @@ void TFormDayClose::reload() {
     shown_.earlier = earlier_ ? earlier_->number : 0;
     const reports::PaperDoc doc =
         reports::dayReportDoc({shown_, false, earlier_ ? &*earlier_ : nullptr, false});
-    ui->Image1->setPixmap(QPixmap::fromImage(reports::previewDoc(doc, PreviewCharacters, font())));
+    ui->Image1->setDoc(doc, PreviewCharacters);
     ui->BitBtn2->setEnabled(earlier_.has_value());
 }
 

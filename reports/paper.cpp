@@ -54,7 +54,7 @@ int rollCharacters(double paperWidthMillimetres) {
 }
 
 int layOut(QPainter& painter, const PaperDoc& doc, const QRect& area, int chars,
-           const std::function<void()>& newPage, bool draw) {
+           const std::function<void()>& newPage, bool drawAll, const QRect* clip) {
     const QFont base = fitted(painter.font(), painter.device(), area.width(), chars);
     const QFontMetricsF metrics(base, painter.device());
     const double gap = metrics.horizontalAdvance(QLatin1Char(' ')) * 1.5;
@@ -80,11 +80,26 @@ int layOut(QPainter& painter, const PaperDoc& doc, const QRect& area, int chars,
     };
     const double left = area.left();
     const double width = area.width();
+    // Each style's font and measures, made once.
+    std::vector<QFont> fonts;
+    std::vector<QFontMetricsF> measures;
+    for (int style = PaperRow::Title; style <= PaperRow::Note; ++style) {
+        fonts.push_back(styled(base, static_cast<PaperRow::Style>(style)));
+        measures.emplace_back(fonts.back(), painter.device());
+    }
     for (const PaperRow& row : doc.rows) {
-        const QFont font = styled(base, row.style);
-        painter.setFont(font);
-        const QFontMetricsF m(font, painter.device());
+        const QFont& font = fonts[static_cast<std::size_t>(row.style)];
+        const QFontMetricsF& m = measures[static_cast<std::size_t>(row.style)];
         const double line = m.height();
+        if (drawAll && clip != nullptr && y > clip->bottom()) {
+            return static_cast<int>(std::ceil(y - area.top()));  // the rest is out of sight
+        }
+        // Drawn unless a clip leaves the row out (a row is at most a few lines high).
+        const bool draw = drawAll && (clip == nullptr ||
+                                      (y + 6 * line >= clip->top() && y - line <= clip->bottom()));
+        if (draw) {
+            painter.setFont(font);
+        }
         if (row.style == PaperRow::Rule) {
             room(line * 0.6);
             if (draw) {
@@ -116,37 +131,47 @@ int layOut(QPainter& painter, const PaperDoc& doc, const QRect& area, int chars,
             return true;
         };
         const double besideWidth = width - numbersWidth;
-        const bool beside =
-            row.numbers.isEmpty() ||
-            (besideWidth >= width * 0.35 &&
-             (row.style == PaperRow::Heading ? m.horizontalAdvance(row.name) <= besideWidth
-                                             : wordsFit(besideWidth)));
+        // Most names take one line beside their numbers: measured once, drawn at a point.
+        const double nameAdvance = m.horizontalAdvance(row.name);
+        const bool oneLine = besideWidth >= width * 0.35 && nameAdvance <= besideWidth &&
+                             row.style != PaperRow::Title;
+        const bool beside = oneLine || row.numbers.isEmpty() ||
+                            (besideWidth >= width * 0.35 && row.style != PaperRow::Heading &&
+                             wordsFit(besideWidth));
         const double nameWidth = beside ? besideWidth : width;
         const int align = (row.style == PaperRow::Title ? Qt::AlignHCenter : Qt::AlignLeft) |
-                          (wordsFit(nameWidth) ? Qt::TextWordWrap : kWrap);
-        const QRectF nameBox = m.boundingRect(QRectF(0, 0, nameWidth, 1e6), align, row.name);
-        const double nameHeight = row.name.isEmpty() ? 0 : std::max(line, nameBox.height());
+                          (oneLine || wordsFit(nameWidth) ? Qt::TextWordWrap : kWrap);
+        const double nameHeight =
+            row.name.isEmpty() ? 0
+            : oneLine
+                ? line
+                : std::max(line,
+                           m.boundingRect(QRectF(0, 0, nameWidth, 1e6), align, row.name).height());
         const double height =
             beside ? std::max(line, nameHeight) : nameHeight + (row.numbers.isEmpty() ? 0 : line);
         room(height);
         if (draw) {
             painter.setPen(Qt::black);
-            if (!row.name.isEmpty()) {
+            if (oneLine) {
+                painter.drawText(QPointF(left, y + m.ascent()), row.name);
+            } else if (!row.name.isEmpty()) {
                 painter.drawText(QRectF(left, y, nameWidth, nameHeight), align, row.name);
             }
-            // The numbers on the name's last line, or on a line under it.
+            // The numbers on the name's last line, or on a line under it, right-aligned.
             const double numbersTop =
                 beside ? y + std::max(line, nameHeight) - line : y + nameHeight;
             double right = left + width;
             for (qsizetype i = row.numbers.size() - 1; i >= 0; --i) {
                 const double w = widths[static_cast<std::size_t>(row.numbers.size() - 1 - i)];
-                painter.drawText(QRectF(right - w, numbersTop, w, line),
-                                 Qt::AlignRight | Qt::AlignVCenter, row.numbers[i]);
+                painter.drawText(
+                    QPointF(right - m.horizontalAdvance(row.numbers[i]), numbersTop + m.ascent()),
+                    row.numbers[i]);
                 right -= w + gap;
             }
         }
         y += height;
     }
+    const bool draw = drawAll;
     if (!doc.bars.isEmpty()) {
         painter.setFont(base);
         const double line = metrics.height();
@@ -237,6 +262,10 @@ void PaperChoice::follow(QPrinter& printer) const {
     if (own.isValid()) {
         printer.setPageSize(own);
     }
+}
+
+int previewWidth(int chars, const QFont& font) {
+    return static_cast<int>(QFontMetricsF(font).averageCharWidth() * (chars + 2) * 1.1);
 }
 
 QImage previewDoc(const PaperDoc& doc, int chars, const QFont& font) {

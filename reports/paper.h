@@ -42,8 +42,12 @@ int rollCharacters(double paperWidthMillimetres);
 // Draws the document into the area, from its top; at the area's bottom, newPage() gives the
 // next page (then the same area is drawn on again). chars as rollCharacters() says. Answers
 // the height used on the last page. With draw off, it only measures.
+// Where given, only the rows that meet the clip are drawn (a preview paints what shows).
 int layOut(QPainter& painter, const PaperDoc& doc, const QRect& area, int chars,
-           const std::function<void()>& newPage, bool draw = true);
+           const std::function<void()>& newPage, bool draw = true, const QRect* clip = nullptr);
+
+// The width of a preview of that many characters of the font, and its margin.
+int previewWidth(int chars, const QFont& font);
 
 // Prints the document on the printer chosen (its printable area, the paper's width).
 void printDoc(QPrinter& printer, const PaperDoc& doc);
