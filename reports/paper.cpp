@@ -58,15 +58,28 @@ int layOut(QPainter& painter, const PaperDoc& doc, const QRect& area, int chars,
     const QFont base = fitted(painter.font(), painter.device(), area.width(), chars);
     const QFontMetricsF metrics(base, painter.device());
     const double gap = metrics.horizontalAdvance(QLatin1Char(' ')) * 1.5;
-    // The numbers' columns, counted from the right: each as wide as its widest number.
-    std::vector<double> widths;
+    // The numbers' columns, counted from the right: each as wide as its widest number. Digits
+    // are about equally wide, so of the plain rows only the longest texts are measured; the
+    // headings' titles always are.
+    std::vector<qsizetype> longest;
     for (const PaperRow& row : doc.rows) {
-        const QFontMetricsF m(styled(base, row.style), painter.device());
         for (qsizetype i = 0; i < row.numbers.size(); ++i) {
             const auto fromRight = static_cast<std::size_t>(row.numbers.size() - 1 - i);
-            if (widths.size() <= fromRight) {
-                widths.resize(fromRight + 1, 0);
+            if (longest.size() <= fromRight) {
+                longest.resize(fromRight + 1, 0);
             }
+            longest[fromRight] = std::max(longest[fromRight], row.numbers[i].size());
+        }
+    }
+    std::vector<double> widths(longest.size(), 0);
+    for (const PaperRow& row : doc.rows) {
+        const bool plainRow = row.style == PaperRow::Line;
+        for (qsizetype i = 0; i < row.numbers.size(); ++i) {
+            const auto fromRight = static_cast<std::size_t>(row.numbers.size() - 1 - i);
+            if (plainRow && row.numbers[i].size() + 1 < longest[fromRight]) {
+                continue;
+            }
+            const QFontMetricsF m(styled(base, row.style), painter.device());
             widths[fromRight] = std::max(widths[fromRight], m.horizontalAdvance(row.numbers[i]));
         }
     }
