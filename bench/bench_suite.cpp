@@ -39,6 +39,7 @@
 
 #include "forms/frmImport.h"
 #include "rules/menuimport.h"
+#include "forms/frmVoid.h"
 #include "store/database.h"
 #include "store/datafolder.h"
 #include "store/statements.h"
@@ -459,6 +460,59 @@ void summaryRows(const QString& folder, std::vector<Row>& rows) {
     form.hide();
 }
 
+// Closing the day over ten million orders (a copy: the program adds its tables to a base it
+// may write): choosing a day until its report's preview is shown.
+void dayCloseRows(const QString& folder, std::vector<Row>& rows) {
+    Windows w(folder);
+    w.main.show();
+    QCoreApplication::processEvents();
+    TFormDayClose& form = w.dayClose;
+    form.show();
+    form.FormShow();
+    const QDate last = store::orderDates(store::dataFolder()).second;
+    auto* picker = control<forms::DatePicker>(form, "DateTimePicker1");
+    QWidget* preview = control<QWidget>(form, "Preview1");
+    int back = 0;
+    rows.push_back({"choose a day in \"Күнді жабу\" until its report is shown", "10 000 000 orders",
+                    median5([&] {
+                        return seconds([&] {
+                            picker->setDate(last.addDays(-++back));
+                            preview->grab();
+                        });
+                    }) * 1000,
+                    0, 100, "ms"});
+    form.hide();
+}
+
+// Voiding 1 000 order lines (the void dialog's OK, each committed and synced), against
+// recording as many: the same kind of work, measured the same way.
+void voidRows(const QString& folder, double recorded, std::vector<Row>& rows) {
+    Windows w(folder);
+    w.main.show();
+    QCoreApplication::processEvents();
+    w.orders.FormShow();
+    store::Query& list = w.orders.Query1;
+    std::vector<double> voiding;
+    int row = 0;
+    for (int run = 0; run < 5; ++run) {
+        double ok = 0;
+        for (int i = 0; i < 200; ++i, ++row) {
+            auto cell = [&](const char* name) {
+                return list.value(row, list.fieldIndex(QString::fromLatin1(name)));
+            };
+            const store::ShownOrder line{*list.rowKey(row),  cell("fio"),  cell("nm"),
+                                         cell("kvo"),        cell("sena"), cell("summ"),
+                                         cell("dt").toDate()};
+            w.orders.FormVoid->FormShow(list.dataFolder(), line);
+            control<QLineEdit>(*w.orders.FormVoid, "Edit1")->setText(QStringLiteral("Қате"));
+            ok += seconds([&] { w.orders.FormVoid->BitBtn1Click(); });
+        }
+        voiding.push_back(ok * 5);
+    }
+    rows.push_back({"void 1 000 order lines (OK), each committed and synced", "1 000 dishes",
+                    median(voiding), recorded, 1.2, ""});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -490,6 +544,35 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == QLatin1String("import")) {
         std::vector<Row> rows;
         importRows(args[1], rows);
+        print(rows);
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == QLatin1String("dayclose")) {
+        std::vector<Row> rows;
+        dayCloseRows(args[1], rows);
+        print(rows);
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == QLatin1String("void")) {
+        // The orders recorded as the full run records them, then as many voided.
+        std::vector<Row> rows;
+        {
+            Windows w(args[1]);
+            w.main.show();
+            QCoreApplication::processEvents();
+            std::vector<double> recording;
+            for (int run = 0; run < 5; ++run) {
+                double ok = 0;
+                for (int i = 0; i < 200; ++i) {
+                    w.order.FormShow();
+                    control<QLineEdit>(w.order, "Edit1")->setText(QStringLiteral("Асан Серікұлы"));
+                    control<QLineEdit>(w.order, "Edit2")->setText(QStringLiteral("2"));
+                    ok += seconds([&] { w.order.BitBtn1Click(); });
+                }
+                recording.push_back(ok * 5);
+            }
+            voidRows(args[1], median(recording), rows);
+        }
         print(rows);
         return 0;
     }
@@ -711,6 +794,7 @@ int main(int argc, char** argv) {
                         median(recording), median(plainC), 1.2, ""});
         rows.push_back({"the same with opening the dialog and typing each order", "1 000 dishes",
                         median(whole), median(plainC), 0, ""});
+        voidRows(small, median(recording), rows);
     }
     photoRows(small, silent, rows);
     rows.push_back({"start to the first painted main window, whole process", "1 000 dishes",
@@ -720,6 +804,7 @@ int main(int argc, char** argv) {
                     0, 300, "ms"});
     if (args.size() == 4) {
         summaryRows(args[3], rows);
+        dayCloseRows(args[3], rows);
     }
     print(rows);
     return 0;

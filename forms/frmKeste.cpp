@@ -2,6 +2,7 @@
 
 #include "ui_frmKeste.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QTableView>
 #include <functional>
 
+#include "forms/frmVoid.h"
 #include "forms/gridsource.h"
 #include "forms/look.h"
 #include "forms/openreport.h"
@@ -51,6 +53,15 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
 
     connect(ui->BitBtn1, &QPushButton::clicked, this, ui::guardedSlot(this, &TForm4::BitBtn1Click));
     connect(ui->BitBtn2, &QPushButton::clicked, this, ui::guardedSlot(this, &TForm4::BitBtn2Click));
+
+    // Voiding the current line: Delete in the grid (eventFilter), or its context menu.
+    FormVoid = new TFormVoid(this);
+    auto* voidLine = new QAction(QStringLiteral("Сторно…\tDelete"), ui->DBGrid1);
+    voidLine->setObjectName(QStringLiteral("voidLine"));
+    ui->DBGrid1->addAction(voidLine);
+    ui->DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ui->DBGrid1->installEventFilter(this);
+    connect(voidLine, &QAction::triggered, this, ui::guardedSlot(this, &TForm4::VoidClick));
 }
 
 TForm4::~TForm4() = default;
@@ -62,6 +73,17 @@ void TForm4::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool TForm4::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->DBGrid1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            ui::guarded([this] { VoidClick(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TForm4::hideEvent(QHideEvent* event) {
@@ -96,4 +118,32 @@ void TForm4::BitBtn1Click() {
                              DataSource1->columnsInGridOrder(), folder, std::ref(progress));
     }
     forms::openReport(path, folder, QStringLiteral("libreoffice-calc"));
+}
+
+void TForm4::VoidClick() {
+    const int row = ui->DBGrid1->currentIndex().row();
+    const std::optional<qint64> key = row >= 0 ? Query1.rowKey(row) : std::nullopt;
+    if (!key) {
+        return;
+    }
+    auto cell = [&](const char* name) {
+        return Query1.value(row, Query1.fieldIndex(QString::fromLatin1(name)));
+    };
+    const store::ShownOrder line{*key,         cell("fio"),  cell("nm"),         cell("kvo"),
+                                 cell("sena"), cell("summ"), cell("dt").toDate()};
+    const int column = ui->DBGrid1->currentIndex().column();
+    const auto reread = [&] {
+        // The list read again as it was asked for, on the same place.
+        Query1.close();
+        Query1.open();
+        const int rows = Query1.recordCount();
+        if (rows > 0) {
+            ui->DBGrid1->setCurrentIndex(
+                ui->DBGrid1->model()->index(std::min(row, rows - 1), std::max(0, column)));
+        }
+    };
+    FormVoid->FormShow(Query1.dataFolder(), line);
+    if (FormVoid->exec() == QDialog::Accepted || FormVoid->failed()) {
+        reread();
+    }
 }

@@ -13,6 +13,8 @@ namespace Ui {
 class TForm4;
 }  // namespace Ui
 
+class TFormVoid;
+
 // The recorded orders with the names of their dishes; searched by waiter (RadioButton2) or by
 // dish (RadioButton1). The controls and their places come from frmKeste.ui.
 class TForm4 : public QDialog {
@@ -24,12 +26,16 @@ public:
     void FormShow();      // loads the full list
     void BitBtn2Click();  // search
     void BitBtn1Click();  // the orders report
+    void VoidClick();  // Delete or "Сторно…" on the current line: voids it, with a reason
+
+    TFormVoid* FormVoid;
 
     store::Query Query1;
     forms::GridSource* DataSource1;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

@@ -29,6 +29,7 @@
 #include "forms/frmAbout.h"
 #include "forms/frmAdd.h"
 #include "forms/frmImport.h"
+#include "forms/frmDayClose.h"
 #include "forms/frmKeste.h"
 #include "forms/frmSummary.h"
 #include "forms/frmTaps.h"
@@ -131,6 +132,10 @@ void TForm1::setSummary(TFormSummary* summary) {
 
 void TForm1::setImport(TFormImport* import) {
     FormImport = import;
+}
+
+void TForm1::setDayClose(TFormDayClose* dayClose) {
+    FormDayClose = dayClose;
 }
 
 // What the layout file cannot say: the glyph, the grid's columns and look, the memo's
@@ -282,6 +287,15 @@ void TForm1::buildCommands() {
     addAction(summary);
     actions_.append(summary);
     reportMenu->addAction(summary);
+    // Closing the day: a menu command of its own, after the sales summary.
+    auto* dayClose = new QAction(QStringLiteral("Күнді жабу…"), this);
+    dayClose->setObjectName(QStringLiteral("dayClose"));
+    dayClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    dayClose->setShortcutContext(Qt::WindowShortcut);
+    connect(dayClose, &QAction::triggered, this, ui::guardedSlot(this, &TForm1::DayCloseClick));
+    addAction(dayClose);
+    actions_.append(dayClose);
+    reportMenu->addAction(dayClose);
     menuBar()->addMenu(QStringLiteral("Көмек"))->addAction(byName["about"]);
 
     const char* const toolbar[] = {"save",  "print",  nullptr,  "orders", nullptr,
@@ -610,6 +624,13 @@ void TForm1::ExportClick() {
     ui::information(QStringLiteral("Мәзір жазылды: %1 (суреттері %2 бумасында) және %3.")
                         .arg(QDir::toNativeSeparators(csv), reports::pictureFolderFor(csv),
                              QDir::toNativeSeparators(xlsx)));
+}
+
+void TForm1::DayCloseClick() {
+    ui::showModal(*FormDayClose, [this] {
+        FormDayClose->FormShow();
+        return true;
+    });
 }
 
 void TForm1::AboutClick() {

@@ -15,6 +15,7 @@ class TForm4;
 class TForm7;
 class TFormSummary;
 class TFormImport;
+class TFormDayClose;
 
 namespace forms {
 class GridSource;
@@ -47,6 +48,7 @@ public:
     void setDialogs(TForm2* editor, TForm3* order, TForm4* orders, TForm7* about);
     void setSummary(TFormSummary* summary);
     void setImport(TFormImport* import);
+    void setDayClose(TFormDayClose* dayClose);
 
     // Handlers, named for the control and the event.
     void FormShow();
@@ -69,6 +71,7 @@ public:
     void SummaryClick();
     void ImportClick();  // the menu from a sheet
     void ExportClick();  // the menu to a sheet
+    void DayCloseClick();
     void AboutClick();
 
     // The list's current row, as the dialogs read it.
@@ -109,6 +112,7 @@ private:
     TForm7* Form7 = nullptr;
     TFormSummary* FormSummary = nullptr;
     TFormImport* FormImport = nullptr;
+    TFormDayClose* FormDayClose = nullptr;
     bool sortDescending_ = false;
     bool shown_ = false;
     QSize designedSize_;  // outer size, frame included

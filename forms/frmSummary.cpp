@@ -9,10 +9,13 @@
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
 #include <QLocale>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QShortcut>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "forms/gridsource.h"
@@ -20,7 +23,10 @@
 #include "forms/openreport.h"
 #include "reports/csvfile.h"
 #include "reports/htmlreport.h"
+#include "reports/paper.h"
+#include "reports/xlsxfile.h"
 #include "store/datafolder.h"
+#include "store/error.h"
 #include "store/field.h"
 #include "ui/desktop.h"
 #include "ui/guard.h"
@@ -251,6 +257,12 @@ TFormSummary::TFormSummary(QWidget* parent)
             ui::guardedSlot(this, &TFormSummary::BitBtn1Click));
     connect(ui->BitBtn2, &QPushButton::clicked, this,
             ui::guardedSlot(this, &TFormSummary::BitBtn2Click));
+    connect(ui->BitBtn3, &QPushButton::clicked, this,
+            ui::guardedSlot(this, &TFormSummary::BitBtn3Click));
+    connect(ui->BitBtn4, &QPushButton::clicked, this,
+            ui::guardedSlot(this, &TFormSummary::BitBtn4Click));
+    auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    connect(print, &QShortcut::activated, this, ui::guardedSlot(this, &TFormSummary::BitBtn4Click));
     auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
     connect(f3, &QShortcut::activated, this, ui::guardedSlot(this, &TFormSummary::BitBtn1Click));
 }
@@ -457,17 +469,19 @@ void TFormSummary::redrawChart() {
     delete old;
 }
 
+QString TFormSummary::heading() const {
+    const QRadioButton* buttons[] = {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3,
+                                     ui->RadioButton4, ui->RadioButton5};
+    return QStringLiteral("%1: %2 – %3, %4")
+        .arg(windowTitle(), store::plainText(ui->DateTimePicker1->date()),
+             store::plainText(ui->DateTimePicker2->date()),
+             buttons[static_cast<int>(grouping())]->text().toLower());
+}
+
 void TFormSummary::BitBtn1Click() {
     const QString folder = store::programFolder();
     const QString path = reports::summaryReportPath(folder);
-    // The heading says which days and which grouping the table is of.
-    const QRadioButton* buttons[] = {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3,
-                                     ui->RadioButton4, ui->RadioButton5};
-    const QString heading = QStringLiteral("%1: %2 – %3, %4")
-                                .arg(windowTitle(), store::plainText(ui->DateTimePicker1->date()),
-                                     store::plainText(ui->DateTimePicker2->date()),
-                                     buttons[static_cast<int>(grouping())]->text().toLower());
-    reports::writeTable(path, windowTitle(), heading, Table1.titles(), Table1.texts(false),
+    reports::writeTable(path, windowTitle(), heading(), Table1.titles(), Table1.texts(false),
                         Table1.groupCount());
     forms::openReport(path, folder, QStringLiteral("libreoffice-calc"));
 }
@@ -488,4 +502,72 @@ void TFormSummary::BitBtn2Click() {
         }
     }
     reports::writeCsv(target, Table1.titles(), Table1.texts(true));
+}
+
+void TFormSummary::BitBtn3Click() {
+    QString target;
+    for (;;) {
+        target = ui::desktop().saveFileName(this, QStringLiteral("Excel ретінде сақтау"),
+                                            QStringLiteral("Excel (*.xlsx)"));
+        if (target.isEmpty()) {
+            return;
+        }
+        if (!target.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
+            target += QStringLiteral(".xlsx");
+        }
+        if (ui::mayReplace(target, QStringLiteral("Excel ретінде сақтау"))) {
+            break;
+        }
+    }
+    // Numbers as numbers and days as dates, so that no spreadsheet reads them otherwise.
+    reports::XlsxTable table;
+    table.sheet = windowTitle();
+    table.heading = heading();
+    table.titles = Table1.titles();
+    const bool days = grouping() == store::Grouping::Day;
+    auto rowOf = [&](const store::SummaryRow& row, bool totals) {
+        const QVariant key = totals ? row.key
+                             : days ? QVariant(QDate::fromString(row.key.toString(), Qt::ISODate))
+                                    : QVariant(Table1.keyText(row));
+        return QVariantList{key, row.lines, row.quantity, row.sum,
+                            std::round(Table1.share(row) * 100) / 100};
+    };
+    for (int i = 0; i < Table1.groupCount(); ++i) {
+        table.rows.append(rowOf(Table1.group(i), false));
+    }
+    table.rows.append(rowOf(Table1.totals(), true));
+    table.boldRowsFrom = Table1.groupCount();
+    table.twoDecimals = {SummaryTable::Share};
+    reports::writeXlsx(target, table);
+}
+
+void TFormSummary::BitBtn4Click() {
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        throw AppError(QStringLiteral("There is no default printer currently selected"));
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(windowTitle());
+    const reports::PaperChoice before(printer);
+    if (!ui::desktop().choosePrinter(this, printer)) {
+        return;
+    }
+    before.follow(printer);
+    reports::PaperDoc doc;
+    doc.rows.append({reports::PaperRow::Title, windowTitle(), {}});
+    doc.rows.append({reports::PaperRow::Line, heading().mid(windowTitle().size() + 2), {}});
+    doc.rows.append({reports::PaperRow::Rule, {}, {}});
+    const QList<QStringList> texts = Table1.texts(false);
+    const QStringList titles = Table1.titles();
+    doc.rows.append({reports::PaperRow::Heading, titles.first(), titles.mid(1)});
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const bool totals = i == texts.size() - 1;
+        doc.rows.append({totals ? reports::PaperRow::Bold : reports::PaperRow::Line,
+                         texts[i].first(), texts[i].mid(1)});
+    }
+    doc.rows.append({reports::PaperRow::Rule, {}, {}});
+    for (const auto& [label, sum] : bars()) {
+        doc.bars.append({label, sum});
+    }
+    doc.barsTitle = QStringLiteral("Сомасы");
+    reports::printDoc(printer, doc);
 }

@@ -64,6 +64,8 @@ public:
     void DBGrid1TitleClick(int column);
     void BitBtn1Click();  // "Есеп": summary.xls, opened with the desktop's spreadsheet
     void BitBtn2Click();  // "CSV": saved under a chosen name
+    void BitBtn3Click();  // "Excel": an .xlsx file saved under a chosen name
+    void BitBtn4Click();  // "Басу", Ctrl+P: the heading, the table and the chart printed
 
     store::Grouping grouping() const;
     SummaryTable Table1;
@@ -77,6 +79,8 @@ private:
     void reload();
     void widenNumberColumns();
     void redrawChart();
+    // Which days and which grouping the table is of, after the window's title.
+    QString heading() const;
 
     bool shownBefore_ = false;
     bool wholeHistory_ = false;  // "Барлығы": every order line, also those without a date

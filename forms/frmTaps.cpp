@@ -12,6 +12,7 @@
 #include "forms/waitercompleter.h"
 #include "rules/currentdish.h"
 #include "rules/number.h"
+#include "rules/dayclose.h"
 #include "rules/order.h"
 #include "rules/texts.h"
 #include "rules/waiter.h"
@@ -117,6 +118,12 @@ void TForm3::BitBtn1Click() {
         return;
     }
     const rules::OrderFigures figures = rules::orderFigures(ui->Edit2->text(), ui->Edit3->text());
+    // --- A day already closed: asked first, naming its report (the report stays as it is).
+    if (const auto closed = rules::closedDayQuestion(currentDish_.dataFolder(), ui->dtp1->date());
+        closed && !ui::confirm(*closed)) {
+        return;
+    }
+    // --- end of the closed day's question.
     Query1.clearLines();
     Query1.addLine(store::statements::insertOrder(shown_, ui->Edit1->text(), figures.quantity,
                                                   figures.sum, ui->dtp1->date()));

@@ -3,6 +3,7 @@
 #include "forms/frmAbout.h"
 #include "forms/frmAdd.h"
 #include "forms/frmImport.h"
+#include "forms/frmDayClose.h"
 #include "forms/frmKeste.h"
 #include "forms/frmMain.h"
 #include "forms/frmSummary.h"
@@ -17,6 +18,7 @@ struct Windows {
         main.setDialogs(&editor, &order, &orders, &about);
         main.setSummary(&summary);
         main.setImport(&import);
+        main.setDayClose(&dayClose);
     }
     Windows(const Windows&) = delete;
     Windows& operator=(const Windows&) = delete;
@@ -28,6 +30,7 @@ struct Windows {
     TForm7 about{&main};
     TFormSummary summary{&main};
     TFormImport import{&main, main};
+    TFormDayClose dayClose{&main};
 };
 
 }  // namespace forms

@@ -186,8 +186,8 @@ const PagedResult::Page* PagedResult::headPage(int number, int cap) const {
     const bool wasExact = exact();
     const Mark& from = markAtMost(headMarks_, start);
     const qint64 upTo = wasExact ? maxKey_ : tailKey_ - 1;
-    std::vector<qint64> keys;
-    Page fresh{false, number, 0, false, {}, 0};
+    Page fresh{false, number, 0, false, {}, {}, 0};
+    std::vector<qint64>& keys = fresh.keys;
     fresh.rows = fetch(from.key, upTo, false, kPageRows, start - from.rows, keys, fresh.cells);
     if (fresh.rows > 0) {
         addMark(headMarks_, {keys.back(), start + fresh.rows});
@@ -213,8 +213,8 @@ const PagedResult::Page* PagedResult::tailPage(int number, int cap) const {
     const bool wasExact = exact();
     const Mark& from = markAtMost(tailMarks_, start);
     const qint64 after = wasExact ? minKey_ - 1 : headKey_;
-    std::vector<qint64> keys;
-    Page fresh{true, number, 0, false, {}, 0};
+    Page fresh{true, number, 0, false, {}, {}, 0};
+    std::vector<qint64>& keys = fresh.keys;
     fresh.rows = fetch(after, from.key - 1, true, kPageRows, start - from.rows, keys, fresh.cells);
     if (fresh.rows > 0) {
         addMark(tailMarks_, {keys.back(), start + fresh.rows});
@@ -264,23 +264,42 @@ void PagedResult::countUpTo(int rows) const {
 }
 
 const QVariant* PagedResult::row(int r) const {
+    return rowAt(r, nullptr);
+}
+
+std::optional<qint64> PagedResult::key(int r) const {
+    qint64 found = 0;
+    if (rowAt(r, &found) == nullptr) {
+        return std::nullopt;
+    }
+    return found;
+}
+
+const QVariant* PagedResult::rowAt(int r, qint64* key) const {
     if (r < 0 || r >= total_) {
         return nullptr;
     }
     const int columns = static_cast<int>(names_.size());
+    auto inPage = [&](const Page* p, int i) -> const QVariant* {
+        if (i >= p->rows) {
+            return nullptr;
+        }
+        if (key != nullptr) {
+            *key = p->keys[static_cast<std::size_t>(i)];
+        }
+        return &p->cells[static_cast<std::size_t>(i * columns)];
+    };
     // Rows from the start are numbered up to where those from the end begin, under the
     // total as the owner shows it; neither side's count passes into the other's rows.
     const int boundary = std::max(0, total_ - tailRows_);
     auto fromHead = [&](int at) -> const QVariant* {
         const Page* p = headPage(at / kPageRows, boundary);
-        const int i = at % kPageRows;
-        return i < p->rows ? &p->cells[static_cast<std::size_t>(i * columns)] : nullptr;
+        return inPage(p, at % kPageRows);
     };
     auto fromTail = [&](int j) -> const QVariant* {
         const Page* p =
             tailPage(j / kPageRows, std::max(tailRows_, total_ - std::min(headRows_, boundary)));
-        const int i = j % kPageRows;
-        return i < p->rows ? &p->cells[static_cast<std::size_t>(i * columns)] : nullptr;
+        return inPage(p, j % kPageRows);
     };
     const int j = total_ - 1 - r;  // rows after this one
     if (exact() && total_ == settledTotal()) {

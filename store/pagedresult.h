@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace store {
@@ -65,6 +66,9 @@ public:
     // A row's cells, read from the store when no kept page holds it; null when the row is
     // not there (the base changed under the view, or the estimate was too large).
     const QVariant* row(int r) const;
+    // The key (the table's rowid) of a row, read as row() reads it; none when the row is not
+    // there.
+    std::optional<qint64> key(int r) const;
 
     // Counts the next range of keys, about a time slice's worth.
     void countStep() const;
@@ -80,6 +84,7 @@ private:
         int rows = 0;
         bool cut = false;  // ended where the other side's rows began
         std::vector<QVariant> cells;
+        std::vector<qint64> keys;  // each row's key
         std::uint64_t used = 0;
     };
     struct Mark {
@@ -88,6 +93,7 @@ private:
     };
 
     const Page* page(bool fromEnd, int number) const;
+    const QVariant* rowAt(int r, qint64* key) const;
     // A page counted from the start or from the end; what it teaches about the count
     // reaches at most cap rows from its side.
     const Page* headPage(int number, int cap = INT_MAX) const;

@@ -345,4 +345,8 @@ void Query::rowValues(int row, QVariantList& out) const {
     }
 }
 
+std::optional<qint64> Query::rowKey(int row) const {
+    return paged_ ? paged_->key(row) : std::nullopt;
+}
+
 }  // namespace store

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "store/field.h"
 #include "store/pagedresult.h"
@@ -93,6 +94,9 @@ public:
     // a page that tells the count more, and the next step of the count is then set going.
     QVariant value(int row, int column);
     void rowValues(int row, QVariantList& out) const;
+    // The key a result read on demand pages by (the orders' rowid) of a row; none for a
+    // result read whole or a row that is not there.
+    std::optional<qint64> rowKey(int row) const;
 
     // Hands every row to the sink, from the first to the last (row from 0, its values), the
     // cursor on each as it goes; afterwards, and after a sink that throws, the cursor is back

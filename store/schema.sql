@@ -115,3 +115,42 @@ CREATE TABLE IF NOT EXISTS picturesources (
     Code   INTEGER PRIMARY KEY REFERENCES pictures (Code) ON UPDATE CASCADE ON DELETE CASCADE,
     Source TEXT NOT NULL
 ) STRICT;
+
+-- Voided order lines and the closed days' reports.
+--   voided, one row per order line taken back: the line as it stood in orders (its dish's
+--   name then in nm), why (reason, as the user typed it) and when (at, local time
+--   YYYY-MM-DDTHH:MM:SS). A line is voided in one transaction that moves it here.
+--   day_reports, one row per closing of a day ("Z-есеп №number"): the day (YYYY-MM-DD),
+--   when it was closed (local time) and the report's figures as they were shown and printed
+--   (JSON). Numbers only grow (AUTOINCREMENT never gives one again) and a stored report is
+--   never changed or removed: the triggers refuse it.
+CREATE TABLE IF NOT EXISTS voided (
+    code   INTEGER,
+    nm     TEXT,
+    fio    TEXT,
+    kvo    INTEGER,
+    sena   REAL,
+    summ   REAL,
+    dt     TEXT,
+    reason TEXT NOT NULL,
+    at     TEXT NOT NULL
+) STRICT;
+
+CREATE INDEX IF NOT EXISTS voided_dt ON voided (dt);
+
+CREATE TABLE IF NOT EXISTS day_reports (
+    number    INTEGER PRIMARY KEY AUTOINCREMENT,
+    day       TEXT NOT NULL CHECK (day IS date(day)),
+    closed_at TEXT NOT NULL,
+    figures   TEXT NOT NULL
+) STRICT;
+
+CREATE INDEX IF NOT EXISTS day_reports_day ON day_reports (day, number);
+
+CREATE TRIGGER IF NOT EXISTS day_reports_kept BEFORE UPDATE ON day_reports BEGIN
+    SELECT RAISE(ABORT, 'a closed day''s report is never changed');
+END;
+
+CREATE TRIGGER IF NOT EXISTS day_reports_not_removed BEFORE DELETE ON day_reports BEGIN
+    SELECT RAISE(ABORT, 'a closed day''s report is never removed');
+END;

@@ -409,3 +409,64 @@ QString truncateLog() {
 }
 
 }  // namespace store::statements
+
+// Voiding order lines and closing days.
+namespace store::statements {
+
+QString voidOrderCopy() {
+    return QStringLiteral(
+        "insert into voided (code,nm,fio,kvo,sena,summ,dt,reason,at) "
+        "select o.code,g.Nm,o.fio,o.kvo,o.sena,o.summ,o.dt,?8,?9 from orders o, goods g "
+        "where o.rowid = ?1 and g.Code = o.code and o.fio is ?2 and g.Nm is ?3 and o.kvo is ?4 "
+        "and o.sena is ?5 and o.summ is ?6 and o.dt is ?7");
+}
+
+QString voidOrderDelete() {
+    return QStringLiteral("delete from orders where rowid = ?");
+}
+
+QString dayTotals() {
+    return QStringLiteral(
+        "select count(*), coalesce(sum(kvo),0), coalesce(sum(summ),0) from orders where dt = ?");
+}
+
+QString dayByWaiter() {
+    return QStringLiteral(
+        "select fio, count(*), sum(kvo), sum(summ) from orders where dt = ? group by fio");
+}
+
+QString dayByDish() {
+    return QStringLiteral(
+        "select d.code, g.Nm, g.Tys, g.Code is not null, d.n, d.q, d.s from "
+        "(select code, count(*) n, sum(kvo) q, sum(summ) s from orders where dt = ? group by "
+        "code) d left join goods g on g.Code = d.code");
+}
+
+QString dayVoided() {
+    return QStringLiteral(
+        "select nm, code, kvo, summ, fio, reason, at from voided where dt = ? order by at, rowid");
+}
+
+QString nextReportNumber() {
+    return QStringLiteral(
+        "select coalesce((select seq from sqlite_sequence where name = 'day_reports'), 0) + 1");
+}
+
+QString lastReportOfDay() {
+    return QStringLiteral(
+        "select number, day, closed_at, figures from day_reports where day = ? order by number "
+        "desc limit 1");
+}
+
+QString reportByNumber() {
+    return QStringLiteral(
+        "select number, day, closed_at, figures from day_reports where number = ?");
+}
+
+QString storeReport() {
+    return QStringLiteral(
+        "insert into day_reports (number,day,closed_at,figures) select ?1,?2,?3,?4 where ?1 = "
+        "coalesce((select seq from sqlite_sequence where name = 'day_reports'), 0) + 1");
+}
+
+}  // namespace store::statements

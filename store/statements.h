@@ -152,3 +152,29 @@ QString deletedDishNameAndGroup();
 QString likeContains(const QString& text);
 
 }  // namespace store::statements
+
+// Voiding order lines and closing days (store/dayclose.cpp).
+namespace store::statements {
+
+// Moves the order line of rowid ?1 into the voided lines, with the reason ?8 and the time ?9,
+// only while it still holds what the orders view showed: waiter ?2, the dish named ?3,
+// quantity ?4, price ?5, sum ?6 and day ?7. Then removes that row from orders.
+QString voidOrderCopy();
+QString voidOrderDelete();
+// One day's figures (bound: the day): the totals (lines, quantity, sum); per waiter (waiter,
+// lines, quantity, sum); per dish code (code, the dish's name and group, or nulls for a
+// dish no longer on the menu; lines, quantity, sum); the voided lines (dish's name, code,
+// quantity, sum, waiter, reason, time) in the order they were voided.
+QString dayTotals();
+QString dayByWaiter();
+QString dayByDish();
+QString dayVoided();
+// The stored reports: the number the next one gets; the newest of a day (bound: the day)
+// and one by its number (number, day, closed_at, figures); storing one as the next number
+// (number, day, closed_at, figures), which stores nothing unless ?1 is that number.
+QString nextReportNumber();
+QString lastReportOfDay();
+QString reportByNumber();
+QString storeReport();
+
+}  // namespace store::statements

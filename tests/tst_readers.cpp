@@ -42,6 +42,7 @@ class ReadersTest : public QObject {
 
 private slots:
     void libreOfficeReadsTheReports();
+    void calcReadsTheSummaryWorkbook();
 };
 
 void ReadersTest::libreOfficeReadsTheReports() {
@@ -135,6 +136,49 @@ void ReadersTest::libreOfficeReadsTheReports() {
                            QStringLiteral("-singlefile"), pdf,
                            screens + QStringLiteral("/libreoffice-") + QFileInfo(report).suffix()});
         QFile::remove(pdf);
+    }
+}
+
+void ReadersTest::calcReadsTheSummaryWorkbook() {
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI")) {
+            QFAIL("LibreOffice is not installed; the test command installs it");
+        }
+        QSKIP("LibreOffice is not installed (libreoffice-calc-nogui)");
+    }
+    Session session;
+    auto& [folder, answers, w] = session;
+    folder.addDish(1, QStringLiteral("Қуырдақ"), QStringLiteral("Ет"), 509, 30);
+    folder.addDish(2, QStringLiteral("Бесбармақ"), QStringLiteral("Ет"), 9491, 30);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    folder.addOrder(1, QStringLiteral("Әлия Ғалымқызы"), 1, 509, today);
+    folder.addOrder(2, QStringLiteral("Өмірзақ Үсенов"), 1, 9491, today);
+    w.show();
+    w.summary.FormShow();
+    QTemporaryDir work;
+    const QString saved = work.filePath(QStringLiteral("қорытынды"));
+    answers.saveName = saved;
+    control<QPushButton>(w.summary, "BitBtn3")->click();
+    QVERIFY2(answers.messages.isEmpty(), qPrintable(answers.lastText()));
+    // Calc reads it (as flat ODF, which names each cell's type and value) with the Kazakh
+    // locale: every figure a number, the share 5.09 too, which a CSV makes a date there.
+    qputenv("LC_ALL", "kk_KZ.UTF-8");
+    const QString sheet =
+        convertWithLibreOffice(soffice, saved + QStringLiteral(".xlsx"), QStringLiteral("fods"),
+                               work.path(), work.filePath(QStringLiteral("profile")));
+    qunsetenv("LC_ALL");
+    QVERIFY2(!sheet.isEmpty(), "LibreOffice converted nothing");
+    QVERIFY(sheet.contains(QStringLiteral("Сатылым қорытындысы: ")));
+    for (const QString& text : {QStringLiteral("Өмірзақ Үсенов"), QStringLiteral("Әлия Ғалымқызы"),
+                                QStringLiteral("Үлесі, %"), QStringLiteral("Жиыны")}) {
+        QVERIFY2(sheet.contains(QStringLiteral(">") + text + QStringLiteral("<")),
+                 qPrintable(text));
+    }
+    for (const char* number : {"9491", "94.91", "509", "5.09", "10000", "100"}) {
+        QVERIFY2(sheet.contains(QStringLiteral("office:value-type=\"float\" office:value=\"%1\"")
+                                    .arg(QLatin1String(number))),
+                 number);
     }
 }
 
