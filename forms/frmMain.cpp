@@ -29,6 +29,7 @@
 #include "forms/frmSummary.h"
 #include "forms/frmTaps.h"
 #include "forms/gridsource.h"
+#include "forms/longtext.h"
 #include "forms/look.h"
 #include "forms/openreport.h"
 #include "forms/picturebox.h"
@@ -423,7 +424,7 @@ void TForm1::DataSource1DataChange() {
         details = store::readDishDetails(Query1->dataFolder(),
                                          Query1->fieldByName(QStringLiteral("Code")).value());
     }
-    ui->DBMemo1->setPlainText(details.description);
+    ui->DBMemo1->setPlainText(forms::shownDescription(details.description));
     ui->DBImage1->showPicture(resources::pictures::pictureFromBytes(details.picture));
 }
 
