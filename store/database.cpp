@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
+#include "store/backup.h"
 #include "store/collation.h"
 #include "store/datafolder.h"
 #include "store/error.h"
@@ -95,8 +97,9 @@ QString schemaText() {
 // What the program's own schema holds, read once from an empty base made from it: every
 // object (type and name, with the table it belongs to) and every table's columns.
 struct KnownSchema {
-    std::map<std::pair<QString, QString>, QString> objects;  // (type, name) -> table
-    std::map<QString, QStringList> columns;                  // table -> its columns
+    std::map<std::pair<QString, QString>, QString> objects;     // (type, name) -> table
+    std::map<std::pair<QString, QString>, QString> statements;  // (type, name) -> its statement
+    std::map<QString, QStringList> columns;                     // table -> its columns
 };
 
 QStringList columnsOf(sqlite3* db, const QString& table) {
@@ -115,6 +118,75 @@ QStringList columnsOf(sqlite3* db, const QString& table) {
     return names;
 }
 
+}  // namespace
+
+// A schema statement as SQLite keeps it, in a form that two writings of the same statement
+// share: comments gone, white space only where it parts two words, "if not exists" gone (SQLite
+// drops it from what it keeps, and a base made by an older release may have been made with or
+// without it), every letter small outside the string literals (keywords and names are read
+// without regard to case; a literal's letters are its value).
+QString normalisedStatement(const QString& sql) {
+    QString out;
+    out.reserve(sql.size());
+    const auto isWord = [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'"' || c == u'`' ||
+               c == u'[' || c == u']' || c == u'\'';
+    };
+    bool pendingSpace = false;
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            pendingSpace = true;
+            ++i;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n') {
+                ++i;
+            }
+            pendingSpace = true;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            pendingSpace = true;
+            continue;
+        }
+        if (pendingSpace && !out.isEmpty() && isWord(out.back()) && isWord(c)) {
+            out += u' ';
+        }
+        pendingSpace = false;
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            // A literal or a quoted name, to its closing quote (a doubled quote stays inside).
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            qsizetype end = i + 1;
+            while (end < n) {
+                if (sql[end] == close) {
+                    if (close != u']' && end + 1 < n && sql[end + 1] == close) {
+                        end += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++end;
+            }
+            const QString quoted = sql.mid(i, end + 1 - i);
+            out += c == u'\'' ? quoted : quoted.toLower();
+            i = end + 1;
+            continue;
+        }
+        out += c.toLower();
+        ++i;
+    }
+    out.replace(QLatin1String(" if not exists "), QLatin1String(" "));
+    return out;
+}
+
+namespace {
+
 const KnownSchema& programSchema() {
     static const KnownSchema known = [] {
         KnownSchema schema;
@@ -131,6 +203,7 @@ const KnownSchema& programSchema() {
                     reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
             };
             schema.objects[{text(0), text(1).toLower()}] = text(2).toLower();
+            schema.statements[{text(0), text(1).toLower()}] = normalisedStatement(text(3));
             if (text(0) == QLatin1String("table")) {
                 schema.columns[text(1).toLower()] = columnsOf(db.get(), text(1));
             }
@@ -153,11 +226,14 @@ QString objectName(const QString& type, const QString& name, const QString& tabl
     return QStringLiteral("«%1» %2 (%3 кестесінде)").arg(name, kind, table);
 }
 
-// SQLite's own bookkeeping, which ANALYZE or an AUTOINCREMENT key may leave in any base.
-bool isSqliteInternal(const QString& name) {
-    return name.startsWith(QLatin1String("sqlite_autoindex_")) ||
-           name == QLatin1String("sqlite_sequence") ||
-           name.startsWith(QLatin1String("sqlite_stat"));
+// SQLite's own bookkeeping, which ANALYZE or an AUTOINCREMENT key may leave in any base: the
+// index SQLite makes for a key (it has no statement), and its tables of statistics.
+bool isSqliteInternal(const QString& type, const QString& name, const QVariant& sql) {
+    if (type == QLatin1String("index")) {
+        return name.startsWith(QLatin1String("sqlite_autoindex_")) && sql.isNull();
+    }
+    return type == QLatin1String("table") && (name == QLatin1String("sqlite_sequence") ||
+                                              name.startsWith(QLatin1String("sqlite_stat")));
 }
 
 // A base made before the orders had their date index gets it when it is first opened for
@@ -272,6 +348,23 @@ std::shared_ptr<Database> Database::openAs(const QString& path, Access access) {
     return database;
 }
 
+std::shared_ptr<Database> Database::inspect(const QString& path) {
+    sqlite3* opened = nullptr;
+    const QByteArray name =
+        QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toUtf8() + "?mode=ro";
+    const int rc =
+        sqlite3_open_v2(name.constData(), &opened,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    Connection db(opened);
+    if (rc != SQLITE_OK) {
+        raiseOpenError(db.get(), rc, path);
+    }
+    std::shared_ptr<Database> database(new Database(std::move(db), path));
+    database->configure(Use::Inspect);
+    database->readOnly_ = true;
+    return database;
+}
+
 std::shared_ptr<Database> Database::create(const QString& path) {
     sqlite3* opened = nullptr;
     const int rc =
@@ -311,12 +404,12 @@ void Database::configure(Use use) {
     // A second running copy waits for the first instead of failing at once.
     sqlite3_busy_timeout(handle(), 5000);
     exec(statements::foreignKeysOn());
-    if (use != Use::Create) {
+    if (use == Use::ReadOnly || use == Use::ReadWrite) {
         // Reading the schema turns a damaged or foreign file into an error now, not later,
         // and before anything (the log included) is written to it.
         checkSchema();
     }
-    if (use == Use::ReadOnly) {
+    if (use != Use::ReadWrite && use != Use::Create) {
         return;
     }
     Statement journal(*this, statements::journalToWal());
@@ -334,30 +427,46 @@ void Database::configure(Use use) {
 }
 
 // A base is trusted only when it is what the program made: goods and orders are tables with
-// their columns, and nothing else stands in it, no trigger that would run with each order and
-// no view in a table's place. A base from another program is refused before it is written.
-void Database::checkSchema() {
+// their columns, and every object in it is one the schema makes, with the schema's own
+// statement: no trigger that would run with each order, no view in a table's place, no index
+// on another expression under the program's name. A base from another program is refused
+// before it is written.
+std::optional<SchemaProblem> schemaProblem(Database& db) {
     const KnownSchema& known = programSchema();
-    auto refuse = [&](const QString& what) {
-        throw StoreError(SQLITE_NOTADB,
-                         QStringLiteral("%1 базасы ашылмады: %2. Бұл файлға ештеңе жазылмады; "
-                                        "оны бағдарлама жасаған базаның көшірмесімен "
-                                        "алмастырыңыз")
-                             .arg(path_, what));
-    };
+    std::optional<SchemaProblem> ownIndex;  // said only when nothing worse is found
+    std::optional<SchemaProblem> changed;   // said after a missing table or column
     std::set<QString> tables;
-    Statement objects(*this, statements::schemaObjects());
+    Statement objects(db, statements::schemaObjects());
     while (objects.step()) {
         const QString type = objects.column(0).toString();
         const QString name = objects.column(1).toString();
         const QString table = objects.column(2).toString();
-        if (isSqliteInternal(name)) {
+        const QVariant sql = objects.column(3);
+        if (isSqliteInternal(type, name, sql)) {
             continue;
         }
-        const auto found = known.objects.find({type, name.toLower()});
+        const std::pair key{type, name.toLower()};
+        const auto found = known.objects.find(key);
         if (found == known.objects.end() || found->second != table.toLower()) {
-            refuse(QStringLiteral("онда бағдарлама жасамаған %1 бар")
-                       .arg(objectName(type, name, table)));
+            const SchemaProblem problem{
+                QStringLiteral("онда бағдарлама жасамаған %1 бар")
+                    .arg(objectName(type, name, table)),
+                type == QLatin1String("index") && known.columns.count(table.toLower()) != 0
+                    ? QStringLiteral("оны sqlite3 бағдарламасында «DROP INDEX %1;» командасымен "
+                                     "өшіріңіз, сонда база қайта ашылады")
+                          .arg(name)
+                    : QString()};
+            if (problem.remedy.isEmpty()) {
+                return problem;
+            }
+            ownIndex = ownIndex.value_or(problem);
+            continue;
+        }
+        if (!changed && normalisedStatement(sql.toString()) != known.statements.at(key)) {
+            changed = SchemaProblem{QStringLiteral("онда %1 бағдарлама жасағандай емес (оның "
+                                                   "анықтамасы басқа)")
+                                        .arg(objectName(type, name, table)),
+                                    {}};
         }
         if (type == QLatin1String("table")) {
             tables.insert(name.toLower());
@@ -365,16 +474,30 @@ void Database::checkSchema() {
     }
     for (const QString& table : {QStringLiteral("goods"), QStringLiteral("orders")}) {
         if (tables.count(table) == 0) {
-            refuse(QStringLiteral("онда %1 кестесі жоқ").arg(table));
+            return SchemaProblem{QStringLiteral("онда %1 кестесі жоқ").arg(table), {}};
         }
     }
     for (const QString& table : tables) {
-        const QStringList present = columnsOf(handle(), table);
+        const QStringList present = columnsOf(db.handle(), table);
         for (const QString& column : known.columns.at(table)) {
             if (!present.contains(column, Qt::CaseInsensitive)) {
-                refuse(QStringLiteral("онда %1 кестесінде %2 бағаны жоқ").arg(table, column));
+                return SchemaProblem{
+                    QStringLiteral("онда %1 кестесінде %2 бағаны жоқ").arg(table, column), {}};
             }
         }
+    }
+    return changed ? changed : ownIndex;
+}
+
+void Database::checkSchema() {
+    if (const auto problem = schemaProblem(*this)) {
+        throw StoreError(
+            SQLITE_NOTADB,
+            QStringLiteral("%1 базасы ашылмады: %2. Бұл файлға ештеңе жазылмады; %3")
+                .arg(path_, problem->what,
+                     problem->remedy.isEmpty() ? QStringLiteral("оны бағдарлама жасаған базаның "
+                                                                "көшірмесімен алмастырыңыз")
+                                               : problem->remedy));
     }
 }
 
@@ -449,6 +572,11 @@ std::shared_ptr<Database> connectionFor(const QString& dataFolder) {
         }
         cache.erase(found);
     }
+    // A running program holds its base's lock from its first open to its end, so that a
+    // restore is refused while it runs (store/backup.h).
+    if (QFileInfo::exists(path)) {
+        holdProgramLock(path);
+    }
     auto database = Database::open(path);
     cache[path] = database;
     return database;
@@ -456,6 +584,7 @@ std::shared_ptr<Database> connectionFor(const QString& dataFolder) {
 
 void forgetConnections() {
     connections().clear();
+    releaseProgramLocks();
     damagedFiles().clear();
 }
 

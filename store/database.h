@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -27,6 +28,9 @@ public:
     static std::shared_ptr<Database> open(const QString& path);
     // Creates a new database file from the schema (the sample builder and tests use it).
     static std::shared_ptr<Database> create(const QString& path);
+    // Opens a file for reading only, its schema not yet checked (schemaProblem() does), with
+    // nothing written and no sort keys made: for a copy checked before it is trusted.
+    static std::shared_ptr<Database> inspect(const QString& path);
 
     ~Database();
     Database(const Database&) = delete;
@@ -51,7 +55,7 @@ public:
 
 private:
     enum class Access { ReadWrite, ReadOnly, Unchanging };
-    enum class Use { Create, ReadWrite, ReadOnly };
+    enum class Use { Create, ReadWrite, ReadOnly, Inspect };
     static std::shared_ptr<Database> openAs(const QString& path, Access access);
     Database(Connection db, QString path);
     void configure(Use use);
@@ -64,6 +68,18 @@ private:
     // Finalized by the destructor, before the connection closes.
     std::unordered_map<std::string, sqlite3_stmt*> prepared_;
 };
+
+// What makes a base one the program does not trust, as the user is told ("онда ... бар"), and
+// what to do about it when there is something better than a copy (an index of the owner's own
+// is dropped). Nothing when every object is one the schema makes, with its statement.
+struct SchemaProblem {
+    QString what;
+    QString remedy;  // empty: replace the file with a copy of a base the program made
+};
+std::optional<SchemaProblem> schemaProblem(Database& db);
+// A schema statement in a form two writings of it share (white space, comments, letter case
+// outside literals and "if not exists" do not count).
+QString normalisedStatement(const QString& sql);
 
 // The connection for a data folder, opened once and kept for the run, shared by every query,
 // the dish details and the dish cursor. A failed open is not remembered, so the next window

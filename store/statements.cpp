@@ -166,7 +166,7 @@ QString rollback() {
 }
 
 QString schemaObjects() {
-    return QStringLiteral("select type, name, tbl_name from sqlite_schema");
+    return QStringLiteral("select type, name, tbl_name, sql from sqlite_schema");
 }
 
 QString tableColumns() {
@@ -179,6 +179,24 @@ QString standAloneJournal() {
 
 QString quickCheck() {
     return QStringLiteral("PRAGMA quick_check");
+}
+
+QString beginRead() {
+    return QStringLiteral("BEGIN");
+}
+
+QString startRead() {
+    return QStringLiteral("select count(*) from sqlite_schema");
+}
+
+QString endRead() {
+    return QStringLiteral("COMMIT");
+}
+
+QString copyCounts() {
+    return QStringLiteral(
+        "select (select count(*) from goods), (select count(*) from orders), "
+        "(select max(dt) from orders)");
 }
 
 QString dishRowInsert() {

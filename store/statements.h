@@ -62,7 +62,8 @@ QString deletePicture();
 QString dishDetails();
 
 // The connection's own: its settings right after opening, the write transaction, and what
-// the schema holds (every object: type, name, table; a table's columns, bound: its name).
+// the schema holds (every object: type, name, table and its statement; a table's columns,
+// bound: its name).
 QString foreignKeysOn();
 QString journalToWal();
 QString fullSync();
@@ -76,6 +77,12 @@ QString tableColumns();
 // that a copy is a whole base before it is restored.
 QString standAloneJournal();
 QString quickCheck();
+// A read transaction held while a copy is taken, so that every page comes from one moment;
+// what a checked copy holds (dishes, order lines, the last order day).
+QString beginRead();
+QString startRead();
+QString endRead();
+QString copyCounts();
 
 // Whole rows as the sample-base tools write them, every value bound: a dish (Code, Nm, Tys,
 // PS, Vozr, Comm; DS is 4 as in every saved row), its picture (Code, Img), an order (code,
