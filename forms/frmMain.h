@@ -9,6 +9,7 @@
 class QAction;
 class QStatusBar;
 class QLabel;
+class QMenu;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -16,6 +17,7 @@ class TForm7;
 class TFormSummary;
 
 namespace forms {
+class DailyBackup;
 class GridSource;
 }  // namespace forms
 
@@ -66,6 +68,8 @@ public:
     void MenuReportClick();
     void SummaryClick();
     void AboutClick();
+    void BackupClick();   // a copy of the base, now, into a folder the user chooses
+    void RestoreClick();  // the base written over from a copy the user chooses
 
     // The list's current row, as the dialogs read it.
     bool hasDish() const override;
@@ -81,6 +85,8 @@ public:
     forms::GridSource* DataSource1 = nullptr;
     QStatusBar* StatusBar1;
     QLabel* StatusPanels[3];
+    // Today's copy of the base, made on a thread of its own once the window shows.
+    forms::DailyBackup* DailyBackup1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -93,6 +99,8 @@ protected:
 private:
     void finishControls();
     void buildCommands();
+    void addBackupCommands(QMenu* file);
+    void startDailyBackup();
     void placeOnFirstShow();
     void followFrame();
     void titleMouseEvent(QEvent* event);
