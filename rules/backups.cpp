@@ -36,7 +36,7 @@ void removeLeftovers(const QDir& folder) {
 }  // namespace
 
 QString folderIn(const QString& programFolder) {
-    return programFolder + QStringLiteral("/backup");
+    return programFolder + QStringLiteral("/backups");
 }
 
 QString dailyName(const QDate& day) {

@@ -9,10 +9,10 @@
 #include "store/backup.h"
 
 // The copies of the base the program makes by itself: one on the first start of each day, in
-// the folder backup/ beside the program, named by its day (orvelin-2026-12-13.db). The folder
-// keeps the 7 newest of them and the 4 newest weekly copies besides: a week's copy is the first
-// copy made in that week (Monday to Sunday), Monday's when the program ran on Monday. Other
-// files in the folder are never touched.
+// the folder backups/ beside the program (not "backup", the backup tool's name there), named
+// by its day (orvelin-2026-12-13.db). The folder keeps the 7 newest of them and the 4 newest
+// weekly copies besides: a week's copy is the first copy made in that week (Monday to Sunday),
+// Monday's when the program ran on Monday. Other files in the folder are never touched.
 namespace rules::backups {
 
 inline constexpr int kDailyKept = 7;
