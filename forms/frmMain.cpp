@@ -426,6 +426,10 @@ void TForm1::FormShow() {
     Query1->addLines(store::statements::dishList());
     Query1->open();
     setStatus(0, QStringLiteral("Барлығы: %1").arg(Query1->recordCount()));
+    // What opening the base had to leave undone (a full disk, an upgrade without room).
+    if (const QString note = store::takeOpeningNote(store::dataFolder()); !note.isEmpty()) {
+        ui::warning(note);
+    }
 }
 
 // On the first start of a day, once the list is open: a base the program could not open is

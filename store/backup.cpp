@@ -32,21 +32,34 @@ struct Inspection {
     QString problem;
 };
 
+// Told from the file's entry alone: opening the file itself and closing it again would let go
+// of the locks every SQLite connection of this process holds on it (POSIX locks belong to the
+// process), and another process could then take the base's log for its own to delete. What
+// is no SQLite file SQLite itself says, before it writes anything.
 QString notABase(const QString& path) {
-    QFile file(path);
+    const QFileInfo file(path);
     if (!file.exists()) {
         return QStringLiteral("табылмады");
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("оқылмады (%1)").arg(file.errorString());
+    if (!file.isFile()) {
+        return QStringLiteral("файл емес");
     }
     if (file.size() == 0) {
         return QStringLiteral("бос (0 байт)");
     }
-    if (file.read(16) != QByteArray("SQLite format 3\0", 16)) {
-        return QStringLiteral("SQLite базасы емес");
-    }
     return {};
+}
+
+// SQLite's error, with what the user understands of it.
+QString sqliteProblem(int rc, const QString& message) {
+    switch (rc & 0xFF) {
+        case SQLITE_NOTADB:
+            return QStringLiteral("SQLite базасы емес");
+        case SQLITE_FULL:
+            return QStringLiteral("көшірме жазылатын дискіде бос орын жетпеді");
+        default:
+            return message;
+    }
 }
 
 // The rows of PRAGMA quick_check that are not "ok", the first few, or SQLite's error.
@@ -65,7 +78,7 @@ QString damage(sqlite3* db) {
     }
     sqlite3_finalize(check);
     if (rc != SQLITE_DONE && rows.isEmpty()) {
-        rows.append(QString::fromUtf8(sqlite3_errstr(rc)));
+        rows.append(sqliteProblem(rc, QString::fromUtf8(sqlite3_errstr(rc))));
     }
     return rows.join(QStringLiteral("; "));
 }
@@ -80,7 +93,9 @@ Inspection inspect(const QString& path) {
         auto db = Database::inspect(path);
         if (const QString damaged = damage(db->handle()); !damaged.isEmpty()) {
             result.problem =
-                QStringLiteral("бүлінген (SQLite тексерісі: «%1»)").arg(damaged.left(300));
+                damaged == sqliteProblem(SQLITE_NOTADB, {})
+                    ? damaged
+                    : QStringLiteral("бүлінген (SQLite тексерісі: «%1»)").arg(damaged.left(300));
             return result;
         }
         if (const auto problem = schemaProblem(*db)) {
@@ -94,7 +109,9 @@ Inspection inspect(const QString& path) {
         result.summary.lastOrderDay = QDate::fromString(counts.column(2).toString(), Qt::ISODate);
         counts.run();
     } catch (const StoreError& error) {
-        result.problem = QStringLiteral("оқылмады (%1)").arg(error.message());
+        result.problem = (error.code() & 0xFF) == SQLITE_NOTADB
+                             ? QStringLiteral("SQLite базасы емес")
+                             : QStringLiteral("оқылмады (%1)").arg(error.message());
     }
     return result;
 }
@@ -194,7 +211,9 @@ QString copyThroughSqlite(const QString& base, const QString& target,
             return {};
         }
         if (rc != SQLITE_DONE) {
-            return errorOf(copy.get(), rc);
+            return sqliteProblem(
+                sqlite3_extended_errcode(copy.get()) == SQLITE_FULL ? SQLITE_FULL : rc,
+                errorOf(copy.get(), rc));
         }
         // The copy stands alone: one file, no -wal beside it.
         char* message = nullptr;

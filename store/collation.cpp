@@ -7,6 +7,7 @@
 #include <QFile>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,15 @@ bool keysDue(Database& db) {
     return due.step() && due.column(0).toInt() != 0;
 }
 
+// Keys that cannot be right, found where it costs next to nothing: a key far longer than any
+// key of its text (its length is read without its bytes), or a run of 64 keys from a random
+// place that are not their texts' keys. Either way every key is made again, as after an ICU
+// upgrade: wrong keys are rare (another program wrote them), and a few wrong ones tell of more.
+bool keysSuspect(Database& db) {
+    Statement suspect(db, statements::sortKeysSuspect());
+    return suspect.step() && suspect.columnInteger(0) != 0;
+}
+
 // The statements of the schema written IF NOT EXISTS: what an older base may lack.
 void makeKeyTables(Database& db) {
     loadSchema();
@@ -126,13 +136,24 @@ void makeKeyTables(Database& db) {
 }
 
 void writeKeys(Database& db) {
+    // An older base gets its key tables and every key in one transaction: an upgrade that
+    // fails (a disk without room) leaves it as it was.
+    std::optional<Transaction> transaction;
+    if (!keyTablesPresent(db)) {
+        transaction.emplace(db);
+    }
     makeKeyTables(db);
     const QString version = collationVersion();
-    const bool remake = storedVersion(db) != version;
+    const bool remake = storedVersion(db) != version || keysSuspect(db);
     if (!remake && !keysDue(db)) {
+        if (transaction) {
+            transaction->commit();
+        }
         return;
     }
-    Transaction transaction(db);
+    if (!transaction) {
+        transaction.emplace(db);
+    }
     if (remake) {
         for (const QString& sql : statements::remakeAllSortKeys()) {
             db.exec(sql);
@@ -142,7 +163,7 @@ void writeKeys(Database& db) {
         store.run();
     }
     makeDueSortKeys(db);
-    transaction.commit();
+    transaction->commit();
 }
 
 }  // namespace
@@ -178,7 +199,7 @@ void prepareSortKeys(Database& db, bool writable) {
             // Another copy holding the base too long, say: this run lists as a reader does.
         }
     }
-    if (!keyTablesPresent(db) || storedVersion(db) != collationVersion()) {
+    if (!keyTablesPresent(db) || storedVersion(db) != collationVersion() || keysSuspect(db)) {
         // An empty table of keys of this connection's own hides the base's: every key is
         // computed while the list sorts.
         db.exec(statements::sortKeysOfThisRunOnly());

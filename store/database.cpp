@@ -5,7 +5,9 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QUrl>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
@@ -52,6 +54,9 @@ int& connectionCount() {
     return count;
 }
 
+// Below this much free room a disk is taken for full: the log's -shm file alone takes 32 KiB.
+constexpr qint64 kRoomToWrite = 1024 * 1024;
+
 // Errors that say the file, not the statement, is at fault.
 bool breaksTheConnection(int code) {
     switch (code & 0xFF) {
@@ -66,21 +71,17 @@ bool breaksTheConnection(int code) {
     }
 }
 
-// SQLite would take an empty file for a new database and write one into it; a file that
-// is there but holds no database is reported, and never touched.
+// SQLite would take an empty file for a new database and write one into it; an empty file
+// is reported, and never touched. Told from the file's entry: opening the file and closing it
+// would let go of the locks this process's other connections hold on it (POSIX locks belong to
+// the process), and another process could then delete the log they write into. A file that
+// holds no database SQLite refuses on its first read, before anything is written.
 void refuseWhatIsNoDatabase(const QString& path) {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
-        return;  // SQLite's own message says what is wrong
-    }
-    if (file.size() == 0) {
+    const QFileInfo file(path);
+    if (file.exists() && file.isFile() && file.size() == 0) {
         throw StoreError(SQLITE_NOTADB, QStringLiteral("Базаның файлы бос (0 байт): %1. Оны сақтық "
                                                        "көшірмеден қалпына келтіріңіз")
                                             .arg(path));
-    }
-    const QByteArray header = file.read(16);
-    if (header != QByteArray("SQLite format 3\0", 16)) {
-        throw StoreError(SQLITE_NOTADB, QStringLiteral("file is not a database: %1").arg(path));
     }
 }
 
@@ -236,6 +237,25 @@ bool isSqliteInternal(const QString& type, const QString& name, const QVariant& 
                                               name.startsWith(QLatin1String("sqlite_stat")));
 }
 
+// Bytes free to this user on the disk that holds a file; -1 when it cannot be told.
+qint64 freeSpace(const QString& path) {
+    const QStorageInfo disk(QFileInfo(path).absolutePath());
+    return disk.isValid() ? disk.bytesAvailable() : -1;
+}
+
+// About how many bytes the upgrade of an older base writes (its sort keys and its orders' date
+// index, each twice: into the log, then the base), with a megabyte to spare; 0 when the base
+// needs no upgrade that size.
+qint64 upgradeRoom(Database& db) {
+    Statement estimate(db, statements::upgradeSize());
+    if (!estimate.step()) {
+        return 0;
+    }
+    const qint64 bytes = estimate.columnInteger(0);
+    estimate.run();
+    return bytes > 0 ? 2 * bytes + 1024 * 1024 : 0;
+}
+
 // A base made before the orders had their date index gets it when it is first opened for
 // writing; a base that may not be written is read without it. A base that another copy of
 // the program holds busy gets it next time.
@@ -293,18 +313,28 @@ std::shared_ptr<Database> Database::open(const QString& path) {
         return openAs(path, Access::ReadWrite);
     } catch (const StoreError& error) {
         const int primary = error.code() & 0xFF;
-        const bool mayBeReadOnly =
-            primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+        // A disk with no room left fails the log's first write, as SQLITE_FULL or as an I/O
+        // error of its -shm file: the base is then read as on a read-only disk.
+        const bool diskFull = (primary == SQLITE_FULL || primary == SQLITE_IOERR) &&
+                              freeSpace(path) >= 0 && freeSpace(path) < kRoomToWrite;
+        const bool mayBeReadOnly = primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN ||
+                                   primary == SQLITE_PERM || diskFull;
         if (!QFileInfo::exists(path) || !mayBeReadOnly) {
             throw;
         }
+        const auto readOnly = [&](std::shared_ptr<Database> database) {
+            if (diskFull) {
+                database->markDiskFull();
+            }
+            return database;
+        };
         // A base on a read-only folder, mount or disk: read it, write nothing. Without its
         // -shm file beside it, only an unchanging file can be read.
         try {
-            return openAs(path, Access::ReadOnly);
+            return readOnly(openAs(path, Access::ReadOnly));
         } catch (const StoreError&) {
             try {
-                return openAs(path, Access::Unchanging);
+                return readOnly(openAs(path, Access::Unchanging));
             } catch (const StoreError&) {
                 throw error;
             }
@@ -341,11 +371,62 @@ std::shared_ptr<Database> Database::openAs(const QString& path, Access access) {
     }
     // SQLite opens a write-protected file for reading only, without a word.
     database->readOnly_ = sqlite3_db_readonly(database->handle(), "main") == 1;
-    prepareSortKeys(*database, database->isWritable());
-    if (!database->readOnly_) {
-        ensureOrderDateIndex(*database);
+    // A disk with next to no room left is read as a full one: a write would fail halfway.
+    if (access == Access::ReadWrite && !database->readOnly_ && freeSpace(path) >= 0 &&
+        freeSpace(path) < kRoomToWrite) {
+        database->markDiskFull();
     }
+    database->upgrade();
     return database;
+}
+
+// What a writable open adds to a base an older release made: the tables written IF NOT EXISTS
+// with the dishes' sort keys, and the orders' date index. On a disk without room for them
+// (the index of 10 million orders takes hundreds of megabytes, written twice: into the log,
+// then into the base) the base is opened as it is, read with keys computed while the list
+// sorts and the summary without its index, and the user is told how much room is needed;
+// an upgrade that runs out of room anyway is rolled back whole. Kept to this one place, so
+// that the upgrade's own progress can be shown around it.
+void Database::upgrade() {
+    if (!isWritable()) {
+        prepareSortKeys(*this, false);
+        return;
+    }
+    const auto noRoom = [&](qint64 needed) {
+        constexpr double kMegabyte = 1024.0 * 1024.0;
+        note_ = QStringLiteral(
+                    "%1 базасын жаңарту үшін дискіде шамамен %2 МБ бос орын керек, ал қазір "
+                    "%3 МБ бар. База жаңартылмай, бұрынғы күйінде ашылды: ол дұрыс жұмыс "
+                    "істейді, тек тізімді сұрыптау мен сатылым қорытындысы баяуырақ. Дискіде "
+                    "орын босатып, бағдарламаны қайта ашыңыз")
+                    .arg(path_)
+                    .arg(std::ceil(static_cast<double>(needed) / kMegabyte), 0, 'f', 0)
+                    .arg(std::floor(static_cast<double>(freeSpace(path_)) / kMegabyte), 0, 'f', 0);
+        prepareSortKeys(*this, false);
+    };
+    const qint64 needed = upgradeRoom(*this);
+    if (needed > 0 && freeSpace(path_) < needed) {
+        noRoom(needed);
+        return;
+    }
+    try {
+        prepareSortKeys(*this, true);
+        ensureOrderDateIndex(*this);
+    } catch (const StoreError& error) {
+        if ((error.code() & 0xFF) != SQLITE_FULL) {
+            throw;
+        }
+        // SQLite rolled the statement back; the log's frames it wrote are given back to the
+        // disk, so that the run that follows has the room the base had before.
+        broken_ = false;
+        if (sqlite3_get_autocommit(handle()) == 0) {
+            sqlite3_exec(handle(), statements::rollback().toUtf8().constData(), nullptr, nullptr,
+                         nullptr);
+        }
+        sqlite3_exec(handle(), statements::truncateLog().toUtf8().constData(), nullptr, nullptr,
+                     nullptr);
+        noRoom(std::max<qint64>(needed, freeSpace(path_) + 1));
+    }
 }
 
 std::shared_ptr<Database> Database::inspect(const QString& path) {
@@ -544,10 +625,24 @@ void Database::raise(int code) {
 }
 
 bool Database::isWritable() const {
-    return !readOnly_ && damagedFiles().count(path_) == 0;
+    return !readOnly_ && !diskFull_ && damagedFiles().count(path_) == 0;
+}
+
+void Database::markDiskFull() {
+    diskFull_ = true;
+    note_ = QStringLiteral(
+                "%1 базасы тұрған дискіде бос орын қалмады, сондықтан база тек оқуға ашылды: "
+                "оған ештеңе жазылмайды. Дискіде орын босатып, бағдарламаны қайта ашыңыз")
+                .arg(path_);
 }
 
 void Database::requireWritable() const {
+    if (diskFull_) {
+        throw StoreError(SQLITE_FULL,
+                         QStringLiteral("%1 базасы тұрған дискіде бос орын қалмады, сондықтан база "
+                                        "тек оқуға ашылды; ештеңе жазылмады")
+                             .arg(path_));
+    }
     if (readOnly_) {
         throw StoreError(SQLITE_READONLY,
                          QStringLiteral("%1 базасы тек оқуға ашылды (файлына, қалтасына не "
@@ -580,6 +675,11 @@ std::shared_ptr<Database> connectionFor(const QString& dataFolder) {
     auto database = Database::open(path);
     cache[path] = database;
     return database;
+}
+
+QString takeOpeningNote(const QString& dataFolder) {
+    const auto found = connections().find(databasePath(dataFolder));
+    return found == connections().end() ? QString() : std::exchange(found->second->note_, {});
 }
 
 void forgetConnections() {

@@ -47,6 +47,9 @@ public:
     // Writing commands call this first: a file found damaged is not written again.
     void requireWritable() const;
     bool isWritable() const;
+    // What the open had to leave undone that the user should know (a full disk, an upgrade
+    // without room), empty when nothing.
+    const QString& openingNote() const { return note_; }
 
     // Prepared statements are kept for their next use (orders are taken one after another
     // with the same statement); a statement in use is never handed out twice.
@@ -60,11 +63,16 @@ private:
     Database(Connection db, QString path);
     void configure(Use use);
     void checkSchema();
+    void upgrade();
+    void markDiskFull();
+    friend QString takeOpeningNote(const QString& dataFolder);
 
     Connection db_;
     QString path_;
     bool broken_ = false;
     bool readOnly_ = false;
+    bool diskFull_ = false;
+    QString note_;
     // Finalized by the destructor, before the connection closes.
     std::unordered_map<std::string, sqlite3_stmt*> prepared_;
 };
@@ -86,6 +94,9 @@ QString normalisedStatement(const QString& sql);
 // that opens its data tries again; a broken connection is replaced.
 std::shared_ptr<Database> connectionFor(const QString& dataFolder);
 void forgetConnections();
+// The opening note of the data folder's connection (Database::openingNote()), once: the main
+// window shows it when it opens its data.
+QString takeOpeningNote(const QString& dataFolder);
 // How many connections the program has opened so far (for tests).
 int connectionsOpened();
 

@@ -352,4 +352,29 @@ QString orderDateIndex() {
         "create index if not exists orders_dt on orders (dt, fio, code, kvo, summ)");
 }
 
+QString upgradeSize() {
+    return QStringLiteral(
+        "select case when exists (select 1 from sqlite_schema where type = 'index' and name = "
+        "'orders_dt') then 0 else (select count(*) from orders) * (select coalesce(avg(length(dt) "
+        "+ length(fio) + length(code) + length(kvo) + length(summ)), 0) + 24 from (select dt, "
+        "fio, code, kvo, summ from orders limit 1000)) end + case when exists (select 1 from "
+        "sqlite_schema where type = 'table' and name = 'sortkeys') then 0 else (select count(*) "
+        "from goods) * (select coalesce(avg(3 * (length(Nm) + length(Tys))), 0) + 24 from "
+        "(select Nm, Tys from goods limit 1000)) end");
+}
+
+QString sortKeysSuspect() {
+    return QStringLiteral(
+        "select exists (select 1 from sortkeys k join goods g using (Code) where "
+        "length(k.NmKey) > 8 * length(cast(g.Nm as blob)) + 64 or length(k.TysKey) > 8 * "
+        "length(cast(g.Tys as blob)) + 64) or exists (select 1 from (select k.NmKey, k.TysKey, "
+        "g.Nm, g.Tys from sortkeys k join goods g using (Code) where k.Code >= (select min(Code) "
+        "+ abs(random() % (max(Code) - min(Code) + 1)) from sortkeys) order by k.Code limit 64) "
+        "where NmKey is not kazakh_key(Nm) or TysKey is not kazakh_key(Tys))");
+}
+
+QString truncateLog() {
+    return QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
 }  // namespace store::statements

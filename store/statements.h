@@ -123,6 +123,13 @@ QString dishesNamesAndGroups();
 QString orderDates();
 // The order-date index, for a base made before it was part of the schema.
 QString orderDateIndex();
+// About how many bytes an older base's upgrade writes once: the orders' date index when it is
+// missing, the dishes' sort keys when their tables are; and giving back the log's room.
+QString upgradeSize();
+// Whether the sort keys hold one far longer than its text's key can be (8 bytes a byte of the
+// text and 64 more), or one of 64 from a random place that is not its text's key.
+QString sortKeysSuspect();
+QString truncateLog();
 
 // '%', '_' and '\' in a search text stand for themselves.
 QString likeContains(const QString& text);

@@ -76,6 +76,8 @@ private slots:
     void kazakhAlphabetOrder_data();
     void kazakhAlphabetOrder();
     void sortKeysFollowOtherWritersAndTheCollationVersion();
+    void wrongSortKeysAreMadeAgain_data();
+    void wrongSortKeysAreMadeAgain();
 };
 
 void StoreTest::likeMatchesWithRegardToCase_data() {
@@ -519,6 +521,29 @@ void StoreTest::untrustedSchemasAreRefusedUntouched_data() {
     QTest::newRow("a column gone") << "alter table orders drop column sena"
                                    << "онда orders кестесінде sena бағаны жоқ";
     QTest::newRow("statistics of ANALYZE") << "analyze" << QString();
+    // Objects under the program's own names, each statement compared with the schema's.
+    QTest::newRow("the keys' trigger rewritten")
+        << "drop trigger goods_sortkeys_insert; create trigger goods_sortkeys_insert after insert "
+           "on goods begin delete from orders; end"
+        << "«goods_sortkeys_insert» триггері (goods кестесінде) бағдарлама жасағандай емес";
+    QTest::newRow("an index of the program's name on another expression")
+        << "drop index orders_code; create index orders_code on orders (code || zeroblob(1000))"
+        << "«orders_code» индексі (orders кестесінде) бағдарлама жасағандай емес";
+    QTest::newRow("the keys' table without its key")
+        << "drop table sortkeys; create table sortkeys (Code INTEGER, NmKey BLOB, TysKey BLOB) "
+           "STRICT"
+        << "«sortkeys» кестесі бағдарлама жасағандай емес";
+    QTest::newRow("the keys' table refusing every row")
+        << "drop table sortkeys; create table sortkeys (Code INTEGER PRIMARY KEY, NmKey BLOB, "
+           "TysKey BLOB, CHECK (0)) STRICT"
+        << "«sortkeys» кестесі бағдарлама жасағандай емес";
+    QTest::newRow("an index the owner made")
+        << "create index by_waiter on orders (fio)"
+        << "«by_waiter» индексі (orders кестесінде) бар. Бұл файлға ештеңе жазылмады; оны sqlite3 "
+           "бағдарламасында «DROP INDEX by_waiter;» командасымен өшіріңіз";
+    QTest::newRow("the program's index written in another hand")
+        << "drop index orders_code; CREATE  INDEX\n Orders_Code ON orders(CODE) -- the same"
+        << QString();
 }
 
 void StoreTest::untrustedSchemasAreRefusedUntouched() {
@@ -962,6 +987,33 @@ void StoreTest::sortKeysFollowOtherWritersAndTheCollationVersion() {
                                         "and Code in (select Code from goods)"))
                  .toInt(),
              now.size());
+}
+
+void StoreTest::wrongSortKeysAreMadeAgain_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("a key of a megabyte")
+        << "update sortkeys set NmKey = zeroblob(1000000) where Code = 1";
+    QTest::newRow("keys of other names")
+        << "update sortkeys set NmKey = (select s.NmKey from sortkeys s where s.Code = 6 - "
+           "sortkeys.Code)";
+}
+
+// Keys another program wrote wrongly, under the same collation version, are found on opening
+// and made again: the list sorts in alphabet order.
+void StoreTest::wrongSortKeysAreMadeAgain() {
+    QFETCH(QString, sql);
+    TestFolder folder;
+    const QStringList alphabetical = {"Алма", "Қазы", "Һа", "Шұжық", "Ірімшік"};
+    for (int i = 0; i < alphabetical.size(); ++i) {
+        folder.addDish(alphabetical.size() - i, alphabetical[i], QStringLiteral("Топ"), 100, 10);
+    }
+    folder.db().exec(sql);
+    QCOMPARE(sortedList(folder.dataFolder(), 0, false), alphabetical);
+    QCOMPARE(folder
+                 .scalar(QStringLiteral("select count(*) from sortkeys k join goods g using "
+                                        "(Code) where k.NmKey is not kazakh_key(g.Nm)"))
+                 .toInt(),
+             0);
 }
 
 QTEST_GUILESS_MAIN(StoreTest)
