@@ -313,6 +313,35 @@ void importRows(const QString& folder, std::vector<Row>& rows) {
                     peakMegabytes(), 0, 400, "MB"});
 }
 
+// A dish whose name and description are each one word of that many letters (a paste gone
+// wrong, or a crafted base): the main window shows it, grid and description painted, and the
+// dish editor opens on it, painted. The window must stay responsive whatever the length.
+void longTextRows(std::vector<Row>& rows) {
+    static const char* const sizes[] = {"name and description of 100 000 letters, no space",
+                                        "of 300 000 letters",
+                                        "of 1 000 000 letters each (2 x 1 000 000)"};
+    const int lengths[] = {100000, 300000, 1000000};
+    for (int i = 0; i < 3; ++i) {
+        TestFolder folder;
+        const QString word(lengths[i], QChar(0x04D9));  // ә
+        folder.addDish(1, word, QStringLiteral("Топ"), 100, 5, word);
+        Windows w;
+        const double shown = seconds([&] {
+            w.main.show();
+            w.main.grab();
+        });
+        w.editor.Mode = TForm2::EditMode;
+        const double edited = seconds([&] {
+            w.editor.FormShow();
+            w.editor.grab();
+        });
+        rows.push_back({"the main window shows a dish of one long word, painted", sizes[i],
+                        shown * 1000, 0, 300, "ms"});
+        rows.push_back(
+            {"the dish editor opens on it, painted", sizes[i], edited * 1000, 0, 300, "ms"});
+    }
+}
+
 // Child measures.
 // Open the orders view, go to its end, close it, open it again; then, as another measure,
 // its report of every row.
@@ -576,6 +605,12 @@ int main(int argc, char** argv) {
         print(rows);
         return 0;
     }
+    if (args.size() == 1 && args[0] == QLatin1String("longtext")) {
+        std::vector<Row> rows;
+        longTextRows(rows);
+        print(rows);
+        return 0;
+    }
     if (args.size() == 2 && args[0] == QLatin1String("photo")) {
         std::vector<Row> rows;
         photoRows(args[1], silent, rows);
@@ -587,7 +622,8 @@ int main(int argc, char** argv) {
                      "usage: bench_suite ORDERS_FOLDER PICTURES_FOLDER SMALL_FOLDER "
                      "[TEN_MILLION_ORDERS_FOLDER]\n"
                      "       bench_suite photo SMALL_FOLDER\n"
-                     "       bench_suite import FOLDER\n");
+                     "       bench_suite import FOLDER\n"
+                     "       bench_suite longtext\n");
         return 2;
     }
     const QString big = args[0];
@@ -797,6 +833,7 @@ int main(int argc, char** argv) {
         voidRows(small, median(recording), rows);
     }
     photoRows(small, silent, rows);
+    longTextRows(rows);
     rows.push_back({"start to the first painted main window, whole process", "1 000 dishes",
                     median5([&] {
                         return seconds([&] { child({QStringLiteral("start"), small}); }) * 1000;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "forms/longtext.h"
 #include "forms/look.h"
 #include "forms/picturebox.h"
 #include "resources/picture.h"
@@ -92,12 +93,13 @@ void TForm2::showRow() {
         return store::plainText(Table1.fieldByName(QString::fromLatin1(field)));
     };
     ui->DBEdit1->setText(text("Code"));
-    ui->DBEdit2->setText(text("Nm"));
-    ui->DBEdit3->setText(text("Tys"));
+    // A name, group or description too long to change here is shown cut and saved as it was.
+    keptName_ = forms::showForEditing(*ui->DBEdit2, text("Nm"));
+    keptGroup_ = forms::showForEditing(*ui->DBEdit3, text("Tys"));
     ui->DBEdit4->setText(text("DS"));
     ui->DBEdit5->setText(text("PS"));
     ui->DBEdit6->setText(text("Vozr"));
-    ui->DBMemo1->setPlainText(text("Comm"));
+    keptDescription_ = forms::showForEditing(*ui->DBMemo1, text("Comm"));
     const QByteArray stored = Table1.fieldByName(QStringLiteral("Img")).toByteArray();
     setPicture(resources::pictures::pictureFromBytes(stored));
     // Saved again byte for byte unless another picture is chosen: a stored picture is never
@@ -120,9 +122,13 @@ void TForm2::BitBtn1Click() {
 }
 
 rules::DishFields TForm2::typedDish() const {
-    return {ui->DBEdit1->text(),       ui->DBEdit2->text(), ui->DBEdit3->text(),
-            ui->DBEdit4->text(),       ui->DBEdit5->text(), ui->DBEdit6->text(),
-            ui->DBMemo1->toPlainText()};
+    return {ui->DBEdit1->text(),
+            keptName_.value_or(ui->DBEdit2->text()),
+            keptGroup_.value_or(ui->DBEdit3->text()),
+            ui->DBEdit4->text(),
+            ui->DBEdit5->text(),
+            ui->DBEdit6->text(),
+            keptDescription_.value_or(ui->DBMemo1->toPlainText())};
 }
 
 QWidget* TForm2::fieldWidget(rules::DishField field) const {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QImage>
 #include <memory>
+#include <optional>
 
 #include "rules/dish.h"
 #include "store/disheditor.h"
@@ -51,5 +52,9 @@ private:
     rules::CurrentDish& currentDish_;
     QImage picture_;
     QByteArray storedPicture_;  // the row's picture as stored, while it is the one shown
+    // The row's name, group and description as stored, when too long to change here.
+    std::optional<QString> keptName_;
+    std::optional<QString> keptGroup_;
+    std::optional<QString> keptDescription_;
     std::unique_ptr<Ui::TForm2> ui;
 };

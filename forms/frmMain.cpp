@@ -3,7 +3,9 @@
 #include "ui_frmMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -17,8 +19,10 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStorageInfo>
 #include <QTableView>
 #include <QToolBar>
 #include <cmath>
@@ -26,6 +30,7 @@
 #include <functional>
 #include <utility>
 
+#include "forms/dailybackup.h"
 #include "forms/frmAbout.h"
 #include "forms/frmAdd.h"
 #include "forms/frmImport.h"
@@ -34,6 +39,7 @@
 #include "forms/frmSummary.h"
 #include "forms/frmTaps.h"
 #include "forms/gridsource.h"
+#include "forms/longtext.h"
 #include "forms/look.h"
 #include "forms/openreport.h"
 #include "forms/picturebox.h"
@@ -43,13 +49,16 @@
 #include "reports/printlist.h"
 #include "resources/artwork.h"
 #include "resources/picture.h"
+#include "rules/backups.h"
 #include "rules/dish.h"
 #include "rules/search.h"
 #include "rules/texts.h"
+#include "store/backup.h"
 #include "store/database.h"
 #include "store/datafolder.h"
 #include "store/dishdetails.h"
 #include "store/error.h"
+#include "store/field.h"
 #include "store/statements.h"
 #include "ui/desktop.h"
 #include "ui/guard.h"
@@ -86,6 +95,13 @@ TForm1::TForm1() : ui(std::make_unique<Ui::TForm1>()) {
     // Drawn once for the whole program: every dialog and message box shows it too.
     QApplication::setWindowIcon(resources::artwork::applicationIcon());
     Query1 = new store::Query(this);
+    DailyBackup1 = new forms::DailyBackup(this);
+    connect(DailyBackup1, &forms::DailyBackup::finished, this,
+            [this](const rules::backups::DailyCopy& result) {
+                if (!result.note.isEmpty()) {
+                    StatusBar1->showMessage(result.note, 30000);
+                }
+            });
     finishControls();
     buildCommands();
 }
@@ -267,6 +283,7 @@ void TForm1::buildCommands() {
         actions_.append(command);
         file->addAction(command);
     }
+    addBackupCommands(file);
     file->addSeparator();
     file->addAction(byName["exit"]);
     QMenu* dataMenu = menuBar()->addMenu(QStringLiteral("Мәліметтер"));
@@ -313,6 +330,21 @@ void TForm1::buildCommands() {
     }
 }
 
+// The copies of the base: menu commands of their own, with no toolbar button or shortcut.
+void TForm1::addBackupCommands(QMenu* file) {
+    const std::pair<const char*, void (TForm1::*)()> commands[] = {
+        {"backup", &TForm1::BackupClick}, {"restore", &TForm1::RestoreClick}};
+    const char* const texts[] = {"Сақтық көшірме жасау…", "Көшірмеден қалпына келтіру…"};
+    for (int i = 0; i < 2; ++i) {
+        auto* command = new QAction(QString::fromUtf8(texts[i]), this);
+        command->setObjectName(QString::fromLatin1(commands[i].first));
+        connect(command, &QAction::triggered, this, ui::guardedSlot(this, commands[i].second));
+        addAction(command);
+        actions_.append(command);
+        file->addAction(command);
+    }
+}
+
 QAction* TForm1::action(const QString& name) const {
     for (QAction* action : actions_) {
         if (action->objectName() == name) {
@@ -328,6 +360,7 @@ void TForm1::showEvent(QShowEvent* event) {
         shown_ = true;
         placeOnFirstShow();
         ui::guarded([this] { FormShow(); });
+        startDailyBackup();
     }
 }
 
@@ -435,6 +468,15 @@ void TForm1::FormShow() {
     }
 }
 
+// On the first start of a day, once the list is open: a base the program could not open is
+// not copied.
+void TForm1::startDailyBackup() {
+    if (Query1->isOpen()) {
+        DailyBackup1->start(store::databasePath(Query1->dataFolder()), store::programFolder(),
+                            QDate::currentDate());
+    }
+}
+
 void TForm1::FormResize() {
     const QSize outer = frameGeometry().size();
     const MainLayout layout = mainLayoutFor(outer.width(), outer.height());
@@ -467,7 +509,7 @@ void TForm1::DataSource1DataChange() {
         details = store::readDishDetails(Query1->dataFolder(),
                                          Query1->fieldByName(QStringLiteral("Code")).value());
     }
-    ui->DBMemo1->setPlainText(details.description);
+    ui->DBMemo1->setPlainText(forms::shownDescription(details.description));
     ui->DBImage1->showPicture(resources::pictures::pictureFromBytes(details.picture));
 }
 
@@ -682,4 +724,99 @@ void TForm1::PrintClick() {
     reports::usePrintableArea(printer);
     forms::ProgressBox progress(this, QStringLiteral("Баспаға шығарылып жатыр..."));
     reports::printList(printer, *Query1, DataSource1->columnsInGridOrder(), std::ref(progress));
+}
+
+namespace {
+
+QString copyContents(const store::CopySummary& summary) {
+    return QStringLiteral("Тағамдар: %1\nТапсырыс жолдары: %2\nСоңғы тапсырыс күні: %3")
+        .arg(QLocale().toString(summary.dishes), QLocale().toString(summary.orderLines),
+             summary.lastOrderDay.isValid()
+                 ? QLocale().toString(summary.lastOrderDay, store::shortDateFormat())
+                 : QStringLiteral("тапсырыс жоқ"));
+}
+
+}  // namespace
+
+void TForm1::BackupClick() {
+    const QString title = QStringLiteral("Сақтық көшірме жасау");
+    const QString folder = ui::desktop().chooseFolder(this, title);
+    if (folder.isEmpty()) {
+        return;
+    }
+    const QString base = store::databasePath(store::dataFolder());
+    const QString target =
+        QDir(folder).filePath(rules::backups::madeNowName(QDateTime::currentDateTime()));
+    if (!ui::mayReplace(target, title)) {
+        return;
+    }
+    const qint64 needed = rules::backups::roomNeeded(base) / 2;
+    if (const qint64 free = QStorageInfo(folder).bytesAvailable(); free >= 0 && free < needed) {
+        throw AppError(QStringLiteral("Сақтық көшірме жасалмады: %1 бумасында %2 МБ бос орын бар, "
+                                      "көшірмеге шамамен %3 МБ керек")
+                           .arg(folder, QLocale().toString(double(free) / 1048576.0, 'f', 1),
+                                QLocale().toString(double(needed) / 1048576.0, 'f', 1)));
+    }
+    store::CopySummary summary;
+    {
+        forms::ProgressBox progress(this, QStringLiteral("Сақтық көшірме жасалып жатыр..."));
+        summary = store::copyBase(base, target, [&](int done, int total) {
+            progress(done, total);
+            return true;
+        });
+    }
+    ui::information(QStringLiteral("Сақтық көшірме жасалды және тексерілді:\n%1\n\n%2")
+                        .arg(QDir::toNativeSeparators(target), copyContents(summary)));
+}
+
+void TForm1::RestoreClick() {
+    const QString title = QStringLiteral("Көшірмеден қалпына келтіру");
+    if (DailyBackup1->isRunning()) {
+        ui::warning(
+            QStringLiteral("Бүгінгі сақтық көшірме әлі жасалып жатыр; ол біткен соң "
+                           "қайталап көріңіз."));
+        return;
+    }
+    const QString copy = ui::desktop().openFileIn(
+        this, title, QStringLiteral("Базаның көшірмелері (*.db);;Барлық файлдар (*)"),
+        rules::backups::folderIn(store::programFolder()));
+    if (copy.isEmpty()) {
+        return;
+    }
+    const QString base = store::databasePath(store::dataFolder());
+    const store::CopySummary summary = store::checkCopy(copy);
+    const QString inUse =
+        QStringLiteral(
+            "База қалпына келтірілмеді: %1 базасын бағдарламаның басқа данасы ашып отыр. "
+            "Бағдарламаның басқа терезелерін жауып, қайталап көріңіз; база өзгерген жоқ")
+            .arg(base);
+    if (store::baseInUse(base)) {
+        throw AppError(inUse);
+    }
+    const QDateTime made = QFileInfo(copy).lastModified();
+    if (!ui::confirm(
+            QStringLiteral("Көшірме: %1\nЖасалған уақыты: %2 %3\n\n%4\n\nБазадағы барлық "
+                           "мәлімет осы көшірмедегімен алмастырылады; қазіргі база %5 файлында "
+                           "сақталады. Қалпына келтіресіз бе?")
+                .arg(QDir::toNativeSeparators(copy),
+                     QLocale().toString(made.date(), store::shortDateFormat()),
+                     QLocale().toString(made.time(), QStringLiteral("HH:mm")),
+                     copyContents(summary), store::beforeRestorePath(base)))) {
+        return;
+    }
+    // The program's own connection and lock go first; the list opens the restored base anew.
+    Query1->close();
+    store::forgetConnections();
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto arrow = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        store::restoreBase(copy, base);
+    } catch (...) {
+        ui::guarded([this] { FormShow(); });
+        throw;
+    }
+    FormShow();
+    ui::information(QStringLiteral("База көшірмеден қалпына келтірілді. Алдыңғы база %1 "
+                                   "файлында сақталды.")
+                        .arg(store::beforeRestorePath(base)));
 }

@@ -9,6 +9,7 @@
 class QAction;
 class QStatusBar;
 class QLabel;
+class QMenu;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -18,6 +19,7 @@ class TFormImport;
 class TFormDayClose;
 
 namespace forms {
+class DailyBackup;
 class GridSource;
 }  // namespace forms
 
@@ -73,6 +75,8 @@ public:
     void ExportClick();  // the menu to a sheet
     void DayCloseClick();
     void AboutClick();
+    void BackupClick();   // a copy of the base, now, into a folder the user chooses
+    void RestoreClick();  // the base written over from a copy the user chooses
 
     // The list's current row, as the dialogs read it.
     bool hasDish() const override;
@@ -88,6 +92,8 @@ public:
     forms::GridSource* DataSource1 = nullptr;
     QStatusBar* StatusBar1;
     QLabel* StatusPanels[3];
+    // Today's copy of the base, made on a thread of its own once the window shows.
+    forms::DailyBackup* DailyBackup1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -100,6 +106,8 @@ protected:
 private:
     void finishControls();
     void buildCommands();
+    void addBackupCommands(QMenu* file);
+    void startDailyBackup();
     void placeOnFirstShow();
     void followFrame();
     void titleMouseEvent(QEvent* event);

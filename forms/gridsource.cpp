@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QWheelEvent>
 
+#include "forms/longtext.h"
 #include "forms/look.h"
 
 namespace forms {
@@ -173,6 +174,17 @@ QList<store::Column> GridSource::columnsInGridOrder() const {
         ordered.append(columns().value(titles->logicalIndex(visual)));
     }
     return ordered;
+}
+
+QVariant GridSource::data(const QModelIndex& index, int role) const {
+    QVariant value = store::DataSource::data(index, role);
+    if (role == Qt::DisplayRole && value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.size() > kCellLetters) {
+            return shownPart(text, kCellLetters);
+        }
+    }
+    return value;
 }
 
 QVariant GridSource::headerData(int section, Qt::Orientation orientation, int role) const {

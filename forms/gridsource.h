@@ -29,6 +29,8 @@ public:
     // Scrolls the grid to its current row, after a change of its size.
     void showCurrentRow();
 
+    // A cell's text as shown: a very long one cut (forms/longtext.h).
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 protected:

@@ -11,7 +11,11 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QStringList>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 
 #include "store/error.h"
 
@@ -115,24 +119,115 @@ void refuseTruncatedBitmap(QFile& file, const QString& path) {
     }
 }
 
-// The toolkit refuses to allocate a picture beyond its limit; a picture that big is named as
-// such, with its pixels and the limit, rather than called broken.
-bool beyondAllocationLimit(const QSize& size) {
-    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-    return limit > 0 && size.isValid() && qint64(size.width()) * size.height() * 4 > limit;
+// The width and height a bitmap's header gives, for a bitmap the toolkit's reader will not
+// measure (it gives no size for a very large one).
+QSize bitmapHeaderSize(QFile& file) {
+    const QByteArray header = file.peek(26);
+    if (header.size() < 26 || !header.startsWith("BM")) {
+        return {};
+    }
+    const auto word = [&](int i, int bytes) {
+        quint32 value = 0;
+        for (int b = bytes - 1; b >= 0; --b) {
+            value = value << 8 | static_cast<quint8>(header[i + b]);
+        }
+        return value;
+    };
+    if (word(14, 4) == 12) {  // the oldest header, of 16-bit sides
+        return QSize(static_cast<int>(word(18, 2)), static_cast<int>(word(20, 2)));
+    }
+    // Signed; a negative height stands for rows stored top down.
+    const qint64 width = static_cast<qint32>(word(18, 4));
+    const qint64 height = static_cast<qint32>(word(22, 4));
+    return QSize(static_cast<int>(std::min<qint64>(std::abs(width), INT_MAX)),
+                 static_cast<int>(std::min<qint64>(std::abs(height), INT_MAX)));
 }
 
-[[noreturn]] void tooLarge(const QString& path, const QSize& size) {
-    const int limitMegabytes = QImageReader::allocationLimit();
-    throw AppError(QStringLiteral("%1 суреті тым үлкен: %2 × %3 пиксель. Программа %4 МБ-қа "
-                                  "(шамамен %5 миллион пиксельге) дейінгі суретті ғана аша алады; "
-                                  "суретті кішірейтіп сақтаңыз")
-                       .arg(quoted(path))
-                       .arg(size.width())
-                       .arg(size.height())
-                       .arg(limitMegabytes)
-                       .arg(limitMegabytes / 4));
+// The most pixels a picture of that format may have, judged before it is decoded. A JPEG is
+// decoded at as little as an eighth of its sides, so a 200-megapixel camera's photo loads in
+// about a second; every other format is decoded whole, and the toolkit's memory limit for one
+// picture (four bytes a pixel) bounds both its memory and its time (a third of a second for a
+// PNG at the default limit, where a 30 000 x 30 000 one took eight seconds).
+constexpr qint64 kMostJpegPixels = 250'000'000;
+
+bool isJpeg(const QByteArray& format) {
+    return format == "jpeg" || format == "jpg";
 }
+
+qint64 mostPixels(const QByteArray& format) {
+    return isJpeg(format) ? kMostJpegPixels : qint64(QImageReader::allocationLimit()) * 1024 * 256;
+}
+
+bool beyondLimit(const QSize& size, const QByteArray& format) {
+    const qint64 most = mostPixels(format);
+    return most > 0 && size.isValid() && qint64(size.width()) * size.height() > most;
+}
+
+[[noreturn]] void tooLarge(const QString& path, const QSize& size, const QByteArray& format) {
+    const QString pixels = QStringLiteral("%1 суреті тым үлкен: %2 × %3 пиксель. ")
+                               .arg(quoted(path))
+                               .arg(size.width())
+                               .arg(size.height());
+    if (isJpeg(format)) {
+        throw AppError(pixels + QStringLiteral("Программа JPEG суретін %1 миллион пиксельге дейін "
+                                               "ғана аша алады; суретті кішірейтіп сақтаңыз")
+                                    .arg(kMostJpegPixels / 1'000'000));
+    }
+    const int limitMegabytes = QImageReader::allocationLimit();
+    throw AppError(pixels + QStringLiteral("Программа %1 МБ-қа (шамамен %2 миллион пиксельге) "
+                                           "дейінгі суретті ғана аша алады; суретті кішірейтіп "
+                                           "сақтаңыз")
+                                .arg(limitMegabytes)
+                                .arg(limitMegabytes / 4));
+}
+
+// A decoder that meets the end of a file early (a copy still being written, a download cut
+// short) may fill the missing part grey and only warn, in the toolkit's log: libjpeg says
+// "Premature end of JPEG file" or "Corrupt JPEG data: premature end of data segment". The
+// warnings of the thread that reads are caught while it reads; every message still goes on to
+// the handler before.
+class DecoderWarnings {
+public:
+    DecoderWarnings() {
+        current_ = this;
+        previous_ = qInstallMessageHandler(&DecoderWarnings::handle);
+    }
+    ~DecoderWarnings() {
+        qInstallMessageHandler(previous_.load());
+        current_ = nullptr;
+    }
+    DecoderWarnings(const DecoderWarnings&) = delete;
+    DecoderWarnings& operator=(const DecoderWarnings&) = delete;
+
+    // The first warning that the picture's data ends or breaks off, or none.
+    QString cutShort() const { return cutShort_; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        DecoderWarnings* reading = current_;
+        if (reading && type == QtWarningMsg && context.category &&
+            QByteArrayView(context.category).startsWith("qt.gui.imageio") &&
+            reading->cutShort_.isEmpty() &&
+            (text.contains(QLatin1String("premature end"), Qt::CaseInsensitive) ||
+             text.contains(QLatin1String("bad Huffman code"), Qt::CaseInsensitive))) {
+            reading->cutShort_ = text;
+        }
+        if (QtMessageHandler next = previous_.load()) {
+            next(type, context, text);
+        } else {
+            std::fputs(qPrintable(qFormatLogMessage(type, context, text) + QLatin1Char('\n')),
+                       stderr);
+        }
+    }
+
+    static thread_local DecoderWarnings* current_;
+    // Other threads' messages pass through here too while a picture is read.
+    static std::atomic<QtMessageHandler> previous_;
+    QString cutShort_;
+};
+
+thread_local DecoderWarnings* DecoderWarnings::current_ = nullptr;
+std::atomic<QtMessageHandler> DecoderWarnings::previous_{nullptr};
 
 QString readFailure(const QImageReader& reader) {
     switch (reader.error()) {
@@ -168,6 +263,7 @@ QImage loadPicture(const QString& path) {
     QFile file;
     openRegularFile(path, file);
     refuseTruncatedBitmap(file, path);
+    const QSize bitmapSides = bitmapHeaderSize(file);  // read before the reader moves on
 
     // The content decides (a photo saved under another extension is common); the extension
     // only names the reader for content that no reader recognises.
@@ -176,27 +272,45 @@ QImage loadPicture(const QString& path) {
     QImageReader reader(&file, hint);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
-    const QSize stored = reader.size();
+    // Measured before anything is decoded: past the limit the picture is named too large,
+    // whatever its format, and costs no time.
+    QSize stored = reader.size();
+    QByteArray format = reader.format();
+    if (!stored.isValid() && bitmapSides.isValid()) {
+        stored = bitmapSides;
+        format = "bmp";
+    }
+    if (beyondLimit(stored, format)) {
+        tooLarge(path, stored, format);
+    }
     // The bound applies to the picture as it stands: a camera's quarter turn swaps its sides.
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize bound = turned ? kLargest.transposed() : kLargest;
     const bool larger =
         stored.isValid() && (stored.width() > bound.width() || stored.height() > bound.height());
-    // A reader that can (JPEG) decodes a larger picture at a fraction of its size, which is
-    // most of the time saved and lets a photo beyond the toolkit's memory limit load at all;
+    // A reader that can (JPEG, PNG) decodes a larger picture at a fraction of its size, which
+    // is most of the time saved and lets a photo beyond the toolkit's memory limit load at all;
     // it finishes with a smooth scaling to the exact size. Other formats are read whole and
     // scaled smoothly below.
     const bool decodedSmall = larger && reader.supportsOption(QImageIOHandler::ScaledSize);
     if (decodedSmall) {
         reader.setScaledSize(stored.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     }
-    QImage image = reader.read();
+    QImage image;
+    QString cutShort;
+    {
+        const DecoderWarnings warnings;
+        image = reader.read();
+        cutShort = warnings.cutShort();
+    }
     if (image.isNull()) {
-        if (!decodedSmall && beyondAllocationLimit(stored)) {
-            tooLarge(path, stored);
-        }
         throw AppError(QStringLiteral("%1 файлындағы сурет оқылмады: %2")
                            .arg(quoted(path), readFailure(reader)));
+    }
+    if (!cutShort.isEmpty()) {
+        throw AppError(QStringLiteral("%1 файлындағы сурет оқылмады: файл толық емес немесе "
+                                      "бүлінген (%2); оны қайта көшіріп алыңыз")
+                           .arg(quoted(path), cutShort));
     }
     if (image.width() > kLargest.width() || image.height() > kLargest.height()) {
         image = image.scaled(kLargest, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -213,17 +327,24 @@ QString pictureProblem(const QString& path) {
         QFile file;
         openRegularFile(path, file);
         refuseTruncatedBitmap(file, path);
+        const QSize bitmapSides = bitmapHeaderSize(file);  // read before the reader moves on
         const QByteArray hint =
             readableExtensions().contains(extension) ? extension.toLatin1() : QByteArray();
         QImageReader reader(&file, hint);
         reader.setDecideFormatFromContent(true);
-        const QSize size = reader.size();
+        // The same measure as loadPicture's, before any pixel is decoded.
+        QSize size = reader.size();
+        QByteArray format = reader.format();
+        if (!size.isValid() && bitmapSides.isValid()) {
+            size = bitmapSides;
+            format = "bmp";
+        }
+        if (beyondLimit(size, format)) {
+            tooLarge(path, size, format);
+        }
         if (!reader.canRead() || !size.isValid()) {
             return QStringLiteral("%1 файлындағы сурет оқылмады: %2")
                 .arg(quoted(path), readFailure(reader));
-        }
-        if (!reader.supportsOption(QImageIOHandler::ScaledSize) && beyondAllocationLimit(size)) {
-            tooLarge(path, size);
         }
         return {};
     } catch (const AppError& error) {

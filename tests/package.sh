@@ -3,7 +3,8 @@
 # and Kazakh letters, the validators accept its menu entry and metadata, register.sh puts the
 # entry and the icons into the user's menu, and the entry's Exec line starts the program from
 # another working folder on a virtual X display. The program opens its own base and writes
-# the menu report (F3) beside itself. "cmake --install" lays out the same files.
+# the menu report (F3) and the day's copy of its base beside itself. "cmake --install" lays out
+# the same files.
 #   package.sh <build folder>
 set -euo pipefail
 build=$1
@@ -95,6 +96,8 @@ wait_for 20 test -s "$work/opened" || fail "the menu report was not opened: $(ca
 grep -q "<table" "$top/current.doc" || fail "the report is no table"
 [ -z "$(ls -A "$work/elsewhere")" ] || fail "the program wrote into the working folder"
 grep -qF "$top/current.doc" "$work/opened" || fail "opened $(cat "$work/opened")"
+# The day's first start leaves a copy of the base in backups/ beside the program.
+wait_for 10 sh -c "ls '$top'/backups/orvelin-*.db" >/dev/null 2>&1 || fail "no copy of the day in backups/"
 # Alt+F4, and Yes to the question.
 xdotool key alt+F4
 sleep 1
@@ -105,6 +108,6 @@ wait "$program" || fail "the program ended with an error: $(cat "$work/program.l
 # cmake --install lays out the same files.
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 (cd "$work/prefix" && find . | sort) > "$work/installed"
-(cd "$top" && find . | grep -v -e '/current\.doc$' -e '/base/orvelin\.db-' -e '^\./img/.' | sort) > "$work/packed"
+(cd "$top" && find . | grep -v -e '/current\.doc$' -e '/base/orvelin\.db-' -e '^\./img/.' -e '^\./backups' | sort) > "$work/packed"
 diff "$work/packed" "$work/installed" || fail "cmake --install differs from the archive"
 echo "package: archive, menu entry, start from the menu and install all as expected"

@@ -55,6 +55,16 @@ void ScriptedDesktop::openDocument(const QString& path, const QString& workingFo
     }
 }
 
+QString ScriptedDesktop::chooseFolder(QWidget*, const QString&) {
+    return std::exchange(folderName, QString());
+}
+
+QString ScriptedDesktop::openFileIn(QWidget*, const QString&, const QString&,
+                                    const QString& folder) {
+    existingFolder = folder;
+    return std::exchange(existingName, QString());
+}
+
 QStringList ScriptedDesktop::texts() const {
     QStringList all;
     for (const Message& m : messages) {

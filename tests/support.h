@@ -33,6 +33,9 @@ public:
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
     void openDocument(const QString& path, const QString& workingFolder,
                       const std::function<void(const QString&)>& cannotOpen) override;
+    QString chooseFolder(QWidget* parent, const QString& title) override;
+    QString openFileIn(QWidget* parent, const QString& title, const QString& filter,
+                       const QString& folder) override;
 
     QList<Message> messages;
     QStringList questions;
@@ -48,6 +51,9 @@ public:
     QStringList opened;
     QString openFailure;  // when set, nothing opens a document, for this reason
     QString openedFolder;
+    QString folderName;      // the answer of the next folder dialog only
+    QString existingName;    // the answer of the next open-file dialog only
+    QString existingFolder;  // the folder that dialog opened in
 
     QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
     QStringList texts() const;

@@ -82,6 +82,38 @@ QByteArray photoBytes(const QSize& size, const char* format, int orientation, bo
     return bytes.left(2) + segment + exif + bytes.mid(2);
 }
 
+// A small picture's file claiming other sides in its header (a huge picture made cheaply):
+// a PNG's IHDR (its check sum made again), a bitmap's info header or a JPEG's frame header.
+QByteArray withSides(QByteArray bytes, const QSize& sides) {
+    const auto bigEndian = [&](qsizetype at, quint32 value, int size) {
+        for (int i = 0; i < size; ++i) {
+            bytes[at + i] = char(value >> (8 * (size - 1 - i)));
+        }
+    };
+    if (bytes.startsWith("\x89PNG")) {
+        bigEndian(16, quint32(sides.width()), 4);
+        bigEndian(20, quint32(sides.height()), 4);
+        quint32 crc = 0xFFFFFFFF;
+        for (qsizetype i = 12; i < 29; ++i) {
+            crc ^= quint8(bytes[i]);
+            for (int bit = 0; bit < 8; ++bit) {
+                crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+            }
+        }
+        bigEndian(29, ~crc, 4);
+    } else if (bytes.startsWith("BM")) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[18 + i] = char(sides.width() >> (8 * i));
+            bytes[22 + i] = char(sides.height() >> (8 * i));
+        }
+    } else {
+        const qsizetype frame = bytes.indexOf("\xFF\xC0");
+        bigEndian(frame + 5, quint32(sides.height()), 2);
+        bigEndian(frame + 7, quint32(sides.width()), 2);
+    }
+    return bytes;
+}
+
 // A GIF of the same picture (the toolkit reads GIF but does not write it): two colours, and
 // LZW codes kept at 3 bits by a clear code before every second pixel.
 QByteArray gifBytes(const QSize& size) {
@@ -170,6 +202,7 @@ private slots:
     void duplicateCodeKeepsTheDialogOpen();
     void picturesAreStoredAsBitmaps();
     void badPicturesAreRefused();
+    void longTextIsShownCutAndSavedWhole();
     void picturesStandUprightWithinTheBound_data();
     void picturesStandUprightWithinTheBound();
     void largePicturesAndTheAllocationLimit();
@@ -437,7 +470,19 @@ void EditorTest::badPicturesAreRefused() {
     QVERIFY(writeFile(dir + QStringLiteral("/half.bmp"), whole.left(whole.size() / 2)));
     QVERIFY(::mkfifo(QFile::encodeName(dir + QStringLiteral("/pipe.bmp")).constData(), 0600) == 0);
     QVERIFY(QDir(dir).mkdir(QStringLiteral("folder.png")));
+    // Huge pictures are measured before they are decoded, whatever their format.
+    const QSize huge(30000, 30000);
+    QVERIFY(writeFile(dir + QStringLiteral("/huge.png"),
+                      withSides(photoBytes(QSize(8, 8), "PNG", 0, false), huge)));
+    QVERIFY(writeFile(dir + QStringLiteral("/huge.bmp"),
+                      withSides(photoBytes(QSize(8, 8), "BMP", 0, false), QSize(20000, 20000))));
+    QVERIFY(writeFile(dir + QStringLiteral("/huge.jpg"),
+                      withSides(photoBytes(QSize(8, 8), "JPEG", 0, false), QSize(65000, 65000))));
+    // A photo whose copy broke off: the decoder only warns, and would fill the rest grey.
+    const QByteArray photo = photoBytes(QSize(800, 600), "JPEG", 0, false);
+    QVERIFY(writeFile(dir + QStringLiteral("/cut.jpg"), photo.left(photo.size() * 4 / 10)));
     const QString quoted = QStringLiteral("«%1/%2»").arg(dir);
+    const QString tooLarge = QStringLiteral(" суреті тым үлкен: %1 × %1 пиксель. Программа ");
     const QList<std::pair<QString, QString>> refusals = {
         {QStringLiteral("broken.bmp"),
          quoted.arg(QStringLiteral("broken.bmp")) + QStringLiteral(" файлындағы сурет оқылмады: ")},
@@ -464,6 +509,15 @@ void EditorTest::badPicturesAreRefused() {
         {QStringLiteral("folder.png"),
          quoted.arg(QStringLiteral("folder.png")) +
              QStringLiteral(" сурет ретінде ашылмайды: бұл — бума, кәдімгі файл емес.")},
+        {QStringLiteral("huge.png"),
+         quoted.arg(QStringLiteral("huge.png")) + tooLarge.arg(30000) +
+             QStringLiteral("%1 МБ-қа").arg(QImageReader::allocationLimit())},
+        {QStringLiteral("huge.bmp"), quoted.arg(QStringLiteral("huge.bmp")) + tooLarge.arg(20000)},
+        {QStringLiteral("huge.jpg"), quoted.arg(QStringLiteral("huge.jpg")) + tooLarge.arg(65000) +
+                                         QStringLiteral("JPEG суретін 250 миллион пиксельге")},
+        {QStringLiteral("cut.jpg"),
+         quoted.arg(QStringLiteral("cut.jpg")) +
+             QStringLiteral(" файлындағы сурет оқылмады: файл толық емес немесе бүлінген (")},
     };
 
     control<QTableView>(w.main, "DBGrid1")->selectRow(0);
@@ -487,6 +541,33 @@ void EditorTest::badPicturesAreRefused() {
             folder.scalar(QStringLiteral("select Img from pictures where Code = 10")).toByteArray())
             .size(),
         QSize(6, 4));
+}
+
+// A name and a description of one word far too long to lay out: shown cut, read-only, and
+// saved again whole when another field changes; the next dish is editable again.
+void EditorTest::longTextIsShownCutAndSavedWhole() {
+    const QString name(20000, QChar(0x04D9));
+    const QString description = QString(30000, QLatin1Char('x')) + QStringLiteral("соңы");
+    Session session({{10, name, QStringLiteral("Ет"), 3500, 180, description}});
+    auto& [folder, answers, w] = session;
+    QVERIFY(control<QPlainTextEdit>(w.main, "DBMemo1")->toPlainText().size() < 10200);
+    control<QTableView>(w.main, "DBGrid1")->selectRow(0);
+    whileModal(w.editor, [&] {
+        QCOMPARE(control<QLineEdit>(w.editor, "DBEdit2")->text(), name.left(10000));
+        QVERIFY(control<QLineEdit>(w.editor, "DBEdit2")->isReadOnly());
+        QVERIFY(control<QPlainTextEdit>(w.editor, "DBMemo1")->isReadOnly());
+        control<QLineEdit>(w.editor, "DBEdit5")->setText(QStringLiteral("4000"));
+        control<QPushButton>(w.editor, "BitBtn2")->click();
+    });
+    w.main.action(QStringLiteral("change"))->trigger();
+    QVERIFY(answers.messages.isEmpty());
+    QCOMPARE(folder.scalar(QStringLiteral("select Nm || '|' || Comm || '|' || PS from goods")),
+             QVariant(name + QLatin1Char('|') + description + QStringLiteral("|4000")));
+    whileModal(w.editor, [&] {
+        QVERIFY(!control<QLineEdit>(w.editor, "DBEdit2")->isReadOnly());
+        QVERIFY(!control<QPlainTextEdit>(w.editor, "DBMemo1")->isReadOnly());
+    });
+    w.main.action(QStringLiteral("add"))->trigger();
 }
 
 void EditorTest::picturesStandUprightWithinTheBound_data() {

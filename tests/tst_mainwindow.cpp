@@ -18,7 +18,10 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include "forms/dailybackup.h"
 #include "forms/picturebox.h"
+#include "rules/backups.h"
+#include "store/backup.h"
 #include "store/database.h"
 #include "store/datafolder.h"
 #include "store/statements.h"
@@ -37,6 +40,7 @@ private slots:
     void missingOrDamagedBaseStillShowsTheWindow();
     void layoutFollowsTheWindowSize();
     void closingAsksFirst();
+    void dailyCopyAndRestoreFromTheMenu();
     void errorBoxEndsInAFullStop_data();
     void errorBoxEndsInAFullStop();
     void commandsAndToolbar();
@@ -666,6 +670,47 @@ void MainWindowTest::currentDishStaysInView() {
                             .arg(row.top())
                             .arg(row.bottom())
                             .arg(grid->viewport()->height())));
+}
+
+// The window's side of the copies: today's copy made after the window shows, a restore from
+// the menu refused while another copy of the program holds the base, and done when alone, the
+// list then showing the copy's menu.
+void MainWindowTest::dailyCopyAndRestoreFromTheMenu() {
+    Session session(sampleMenu());
+    auto& [folder, answers, w] = session;
+    const QStringList copied = w.gridColumn(0);
+    const qint64 dishes = folder.scalar(QStringLiteral("select count(*) from goods")).toLongLong();
+    w.main.DailyBackup1->wait();
+    const QString daily = rules::backups::folderIn(folder.path()) + QLatin1Char('/') +
+                          rules::backups::dailyName(QDate::currentDate());
+    QCOMPARE(store::checkCopy(daily).dishes, dishes);
+    folder.addDish(99, QStringLiteral("Кейін қосылған"), QStringLiteral("Топ"), 100, 5);
+    w.main.FormShow();
+    const QString base = store::databasePath(folder.dataFolder());
+    {
+        const store::BaseLock otherProgram(base, store::BaseLock::Kind::Shared);
+        QVERIFY(otherProgram.isHeld());
+        answers.existingName = daily;
+        w.main.action(QStringLiteral("restore"))->trigger();
+        QCOMPARE(answers.messages.size(), 1);
+        QCOMPARE(answers.messages[0].kind, ui::MessageKind::Error);
+        QVERIFY2(answers.lastText().contains(QStringLiteral("басқа данасы ашып отыр")),
+                 qPrintable(answers.lastText()));
+        QVERIFY(answers.questions.isEmpty());
+        QCOMPARE(w.gridColumn(0).size(), copied.size() + 1);
+    }
+    QCOMPARE(answers.existingFolder, rules::backups::folderIn(folder.path()));
+    answers.messages.clear();
+    answers.existingName = daily;
+    answers.answers = {true};
+    w.main.action(QStringLiteral("restore"))->trigger();
+    QCOMPARE(answers.questions.size(), 1);
+    QVERIFY2(answers.questions[0].contains(QStringLiteral("Тағамдар: %1").arg(dishes)),
+             qPrintable(answers.questions[0]));
+    QCOMPARE(answers.messages.size(), 1);
+    QCOMPARE(answers.messages[0].kind, ui::MessageKind::Information);
+    QCOMPARE(w.gridColumn(0), copied);
+    QCOMPARE(store::checkCopy(store::beforeRestorePath(base)).dishes, dishes + 1);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -2,11 +2,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "rules/backups.h"
 #include "rules/currentdish.h"
 #include "rules/dish.h"
 #include "rules/number.h"
 #include "rules/order.h"
 #include "rules/search.h"
+#include "store/backup.h"
 #include "store/database.h"
 #include "store/datafolder.h"
 #include "store/error.h"
@@ -47,6 +49,7 @@ QString errorOf(F&& call) {
 
 Q_DECLARE_METATYPE(rules::SearchField)
 Q_DECLARE_METATYPE(rules::Quantity)
+Q_DECLARE_METATYPE(rules::backups::DailyCopy::Outcome)
 
 // The program's rules, asked as the windows ask them, with no window.
 class RulesTest : public QObject {
@@ -63,6 +66,8 @@ private slots:
     void saveRules();
     void changeAndDeleteDecisions_data();
     void changeAndDeleteDecisions();
+    void dailyCopies_data();
+    void dailyCopies();
 };
 
 void RulesTest::searchTexts_data() {
@@ -299,3 +304,81 @@ void RulesTest::changeAndDeleteDecisions() {
 
 QTEST_GUILESS_MAIN(RulesTest)
 #include "tst_rules.moc"
+
+void RulesTest::dailyCopies_data() {
+    using O = rules::backups::DailyCopy::Outcome;
+    QTest::addColumn<QStringList>("before");  // the copies' folder: days, or other names
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<O>("outcome");
+    QTest::addColumn<QStringList>("after");
+    const auto days = [](const QDate& first, const QDate& last) {
+        QStringList names;
+        for (QDate day = first; day <= last; day = day.addDays(1)) {
+            names.append(day.toString(Qt::ISODate));
+        }
+        return names;
+    };
+    const qint64 plenty = qint64(1) << 40;
+    QTest::newRow("first start of the day, no folder yet")
+        << QStringList{} << QDate(2026, 12, 13) << plenty << O::Made << QStringList{"2026-12-13"};
+    QTest::newRow("a later start the same day") << QStringList{"2026-12-13"} << QDate(2026, 12, 13)
+                                                << plenty << O::NotDue << QStringList{"2026-12-13"};
+    // Sunday the 13th: its week began on Monday the 7th.
+    QTest::newRow("six weeks of daily copies: 7 days and 3 earlier Mondays")
+        << days(QDate(2026, 11, 1), QDate(2026, 12, 12)) + QStringList{"notes.txt"}
+        << QDate(2026, 12, 13) << plenty << O::Made
+        << QStringList{"2026-11-16", "2026-11-23", "2026-11-30"} +
+               days(QDate(2026, 12, 7), QDate(2026, 12, 13)) + QStringList{"notes.txt"};
+    // A week without a copy does not count; a week's copy is its first, Monday's or not.
+    QTest::newRow("missed days and a missed week")
+        << QStringList{"2026-11-03", "2026-11-05", "2026-11-10",
+                       "2026-11-12", "2026-11-17", "2026-11-19"} +
+               days(QDate(2026, 12, 1), QDate(2026, 12, 8))
+        << QDate(2026, 12, 9) << plenty << O::Made
+        << QStringList{"2026-11-10", "2026-11-17", "2026-12-01"} +
+               days(QDate(2026, 12, 3), QDate(2026, 12, 9));
+    QTest::newRow("less room than twice the base: nothing made, nothing removed")
+        << days(QDate(2026, 11, 1), QDate(2026, 11, 30)) << QDate(2026, 12, 13) << qint64(4096)
+        << O::NoRoom << days(QDate(2026, 11, 1), QDate(2026, 11, 30));
+}
+
+// Today's copy as the main window makes it after it shows, with the day and the disk's free
+// room given, over a copies' folder already holding files of those names.
+void RulesTest::dailyCopies() {
+    using rules::backups::DailyCopy;
+    QFETCH(QStringList, before);
+    QFETCH(QDate, today);
+    QFETCH(qint64, free);
+    QFETCH(DailyCopy::Outcome, outcome);
+    QFETCH(QStringList, after);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("base")));
+    const QString base = store::databasePath(dir.path() + QStringLiteral("/base"));
+    store::Database::create(base)->exec(
+        QStringLiteral("insert into goods (Code, Nm, Tys, DS, PS, Vozr) values (1, 'Шай', "
+                       "'Сусын', 4, 300, 5), (2, 'Палау', 'Күріш', 4, 2200, 75)"));
+    const QDir folder(rules::backups::folderIn(dir.path()));
+    const auto fileName = [](const QString& name) {
+        return name.contains(QLatin1Char('.')) ? name : QStringLiteral("orvelin-%1.db").arg(name);
+    };
+    for (const QString& name : before) {
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        QFile file(folder.filePath(fileName(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    const DailyCopy made = rules::backups::makeDailyCopy(base, dir.path(), today, free);
+    QCOMPARE(made.outcome, outcome);
+    QCOMPARE(made.note.isEmpty(), outcome == DailyCopy::Outcome::NotDue);
+    QStringList expected;
+    for (const QString& name : after) {
+        expected.append(fileName(name));
+    }
+    expected.sort();
+    QCOMPARE(folder.entryList(QDir::Files, QDir::Name), expected);
+    if (outcome == DailyCopy::Outcome::Made) {
+        QCOMPARE(made.path, folder.filePath(rules::backups::dailyName(today)));
+        QCOMPARE(store::checkCopy(made.path).dishes, 2);
+    }
+}

@@ -213,6 +213,18 @@ public:
         opener->start();
     }
 
+    QString chooseFolder(QWidget* parent, const QString& title) override {
+        return QFileDialog::getExistingDirectory(
+            parent, title, QDir::homePath(),
+            QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    }
+
+    QString openFileIn(QWidget* parent, const QString& title, const QString& filter,
+                       const QString& folder) override {
+        return QFileDialog::getOpenFileName(parent, title, folder, filter, nullptr,
+                                            QFileDialog::DontUseNativeDialog);
+    }
+
 private:
     static QWidget* activeWindow() { return QApplication::activeWindow(); }
 };

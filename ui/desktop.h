@@ -40,6 +40,13 @@ public:
     // from the event loop with the reason, in xdg-open's own words where it gave any.
     virtual void openDocument(const QString& path, const QString& workingFolder,
                               const std::function<void(const QString& reason)>& cannotOpen) = 0;
+    // A folder to write into (a copy of the base onto a memory stick), or empty when the user
+    // cancels.
+    virtual QString chooseFolder(QWidget* parent, const QString& title) = 0;
+    // An existing file to read, the dialog opening in folder (a copy to restore the base
+    // from), or empty when the user cancels.
+    virtual QString openFileIn(QWidget* parent, const QString& title, const QString& filter,
+                               const QString& folder) = 0;
 };
 
 Desktop& desktop();
