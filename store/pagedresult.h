@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "store/rawcell.h"
+
 namespace store {
 
 struct Line;
@@ -72,6 +74,8 @@ public:
     // Every row from the first to the last in large pieces, none of them kept; learns the
     // exact count on the way. The sink takes the row number (from 0) and its cells.
     void walk(const std::function<void(int, const QVariant*)>& sink) const;
+    // The same walk with the cells as the base holds them, for a writer of bytes.
+    void walkCells(const std::function<void(int, const RawCell*)>& sink) const;
 
 private:
     struct Page {
@@ -98,6 +102,7 @@ private:
               std::vector<qint64>& keys, std::vector<QVariant>& cells) const;
     void addMark(std::vector<Mark>& marks, Mark mark) const;
     void countUpTo(int rows) const;
+    void countedWhole(int rows) const;
     QVariant cell(int type, const QVariant& value, int column) const;
 
     QString dataFolder_;

@@ -98,6 +98,10 @@ public:
     // cursor on each as it goes; afterwards the cursor is on the last row. A result read on
     // demand streams in large pieces and learns its exact count on the way.
     void walk(const std::function<void(int, const QVariantList&)>& sink);
+    // The same walk with each row's cells as the base holds them (the dish list's dates and
+    // other values as their plain text), for a writer of bytes. Reading a field of the
+    // current row during it answers for the dish list only.
+    void walkCells(const std::function<void(int, const RawCell*)>& sink);
 
 signals:
     void reset();                  // opened, closed or re-read

@@ -16,7 +16,9 @@
 #include <QtTest>
 
 #include "forms/picturebox.h"
+#include "reports/cellbytes.h"
 #include "reports/htmlreport.h"
+#include "store/field.h"
 #include "tests/support.h"
 #include "ui/desktop.h"
 
@@ -171,6 +173,8 @@ private slots:
     void picturePathsAreEncoded();
     void valuesKeepOneItemPerLine_data();
     void valuesKeepOneItemPerLine();
+    void cellBytesAsTheTextConversion_data();
+    void cellBytesAsTheTextConversion();
     void savingAsksAboutTheFileItWrites();
     void outputTargets_data();
     void outputTargets();
@@ -413,6 +417,59 @@ void ReportsTest::valuesKeepOneItemPerLine() {
     const QByteArray written = readAll(folder.path() + QStringLiteral("/current.xls"));
     QVERIFY2(written.contains(lines), written.constData());
     QCOMPARE(written.count("\r\n"), written.count('\n'));  // no bare line break inside a value
+}
+
+// The report writes cells from the base's bytes; each must come out as the text the grid
+// shows, escaped: odd bytes, numbers and dates included.
+void ReportsTest::cellBytesAsTheTextConversion_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<double>("real");
+    const auto text = [](const char* name, const QByteArray& bytes) {
+        QTest::newRow(name) << int(store::RawCell::Text) << bytes << 0.0;
+    };
+    text("escapes", "a&b<c>\"d\"\r\n'e'");
+    text("Kazakh and emoji", "Әлия ☕ \xF0\x9F\x8D\xB2");
+    text("byte order mark and noncharacters", "\xEF\xBB\xBFx\xEF\xBF\xBF\xEF\xBF\xBE");
+    text("a zero byte", QByteArray("a\0b", 3));
+    text("cut sequence", "ab\xD3");
+    text("lone continuation", "\x80<");
+    text("overlong", "\xC0\xAF\xE0\x80\xAF");
+    text("surrogate", "\xED\xA0\x80&");
+    text("past U+10FFFF", "\xF4\x90\x80\x80");
+    text("five-byte form", "\xF8\x88\x80\x80\x80");
+    for (const char* date : {"2026-12-01", "2023-02-30", "2023-1-01", "2026-12-01 10:00", "<x>"}) {
+        QTest::newRow(date) << int(store::RawCell::DateText) << QByteArray(date) << 0.0;
+    }
+    for (const double number : {0.0, -0.0, 7.0, -7.0, 2.5, -2.5, 0.1 + 0.2, 1e15, 1e20, 1.5e-7,
+                                999999999999999.9, 1234567890123.125}) {
+        QTest::newRow(qPrintable(QString::number(number, 'g', 17)))
+            << int(store::RawCell::Real) << QByteArray() << number;
+    }
+}
+
+void ReportsTest::cellBytesAsTheTextConversion() {
+    QFETCH(int, kind);
+    QFETCH(QByteArray, stored);
+    QFETCH(double, real);
+    store::RawCell cell;
+    cell.kind = static_cast<store::RawCell::Kind>(kind);
+    cell.text = stored;
+    cell.real = real;
+    QVariant value = QString::fromUtf8(stored);
+    if (cell.kind == store::RawCell::Real) {
+        value = real;
+    } else if (cell.kind == store::RawCell::DateText &&
+               store::isoDate(value.toString()).isValid()) {
+        value = store::isoDate(value.toString());
+    }
+    reports::CellBytes bytes;
+    for (int twice = 0; twice < 2; ++twice) {  // the second from what the writer keeps
+        std::string out;
+        bytes.append(out, cell);
+        QCOMPARE(QByteArray::fromStdString(out),
+                 reports::htmlCellText(store::plainText(value)).toUtf8());
+    }
 }
 
 void ReportsTest::savingAsksAboutTheFileItWrites() {
