@@ -12,8 +12,13 @@
 
 namespace reports {
 
-// Told, row by row, how far a walk over a list has come: (row, rows).
+// Told, row by row, how far a walk over a list has come: (row, rows). It may stop the walk
+// by throwing Stopped, after which the writers leave no trace: a report's unfinished file is
+// removed and the old one kept, a print job is cancelled.
 using Progress = std::function<void(int, int)>;
+
+// The user stopped the work; the command ends without a word.
+struct Stopped {};
 
 // Walks a window's list from its first row to its last, handing the sink each row's number
 // (from 1) and its cells as plain text, in the order of the given columns. A list read on

@@ -245,6 +245,14 @@ void PagedResult::countStep() const {
                                    1000, 100'000'000);
 }
 
+bool PagedResult::holdsMoreThan(int rows) const {
+    if (maxKey_ - minKey_ < rows) {
+        return false;  // no more keys than that, so no more rows
+    }
+    countUpTo(rows + 1);
+    return headRows_ + tailRows_ > rows;
+}
+
 void PagedResult::countUpTo(int rows) const {
     while (!exact() && headRows_ < rows) {
         countStep();

@@ -68,6 +68,9 @@ public:
     // not there (the base changed under the view, or the estimate was too large).
     const QVariant* row(int r) const;
 
+    // Whether the result holds more than rows rows, counting no further than needed to tell.
+    bool holdsMoreThan(int rows) const;
+
     // Counts the next range of keys, about a time slice's worth.
     void countStep() const;
 

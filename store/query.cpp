@@ -191,6 +191,15 @@ void Query::finishCount() {
     settle();
 }
 
+bool Query::holdsMoreThan(int rows) {
+    if (!paged_) {
+        return rows_.rowCount() > rows;
+    }
+    const bool more = paged_->holdsMoreThan(rows);
+    settle();
+    return more;
+}
+
 void Query::settle() {
     const int total = paged_->settledTotal();
     const int delta = total - paged_->total();

@@ -55,6 +55,9 @@ public:
     }
     // Counts what is left of a result read on demand now, instead of in steps.
     void finishCount();
+    // Whether the result holds more than rows rows: counts only as far as it must (a result
+    // with no more keys than that is not counted at all).
+    bool holdsMoreThan(int rows);
 
     void open();  // does nothing when already open
     void close();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -175,6 +176,8 @@ private slots:
     void valuesKeepOneItemPerLine();
     void cellBytesAsTheTextConversion_data();
     void cellBytesAsTheTextConversion();
+    void stoppedReportKeepsTheOldFile_data();
+    void stoppedReportKeepsTheOldFile();
     void savingAsksAboutTheFileItWrites();
     void outputTargets_data();
     void outputTargets();
@@ -470,6 +473,54 @@ void ReportsTest::cellBytesAsTheTextConversion() {
         QCOMPARE(QByteArray::fromStdString(out),
                  reports::htmlCellText(store::plainText(value)).toUtf8());
     }
+}
+
+void ReportsTest::stoppedReportKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("menu report") << QStringLiteral("report") << QStringLiteral("current.doc");
+    QTest::newRow("saved results") << QStringLiteral("save") << QStringLiteral("saved.html");
+    QTest::newRow("orders report") << QStringLiteral("orders") << QStringLiteral("current.xls");
+}
+
+void ReportsTest::stoppedReportKeepsTheOldFile() {
+    QFETCH(QString, action);
+    QFETCH(QString, file);
+    Session session;
+    auto& [folder, answers, w] = session;
+    folder.addManyOrders(1000);  // 2 000 dishes, 1 000 orders: long enough for the box
+    w.show();
+    const QString target = folder.path() + QLatin1Char('/') + file;
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    answers.saveName = folder.path() + QStringLiteral("/saved");
+    answers.answers = {true};  // replace saved.html
+    // The user presses Esc in the progress box as soon as it shows.
+    bool stopped = false;
+    QTimer esc;
+    QObject::connect(&esc, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            stopped = true;
+        }
+    });
+    esc.start(0);
+    if (action == QLatin1String("orders")) {
+        whileModal(w.orders, [&] {
+            control<QPushButton>(w.orders, "BitBtn1")->click();
+            w.orders.close();
+        });
+    }
+    w.main.action(action)->trigger();
+    QVERIFY(stopped);
+    QVERIFY2(answers.texts().isEmpty(), qPrintable(answers.lastText()));
+    QCOMPARE(readAll(target), QByteArray("old"));
+    QVERIFY(answers.opened.isEmpty());
+    // No unfinished copy left beside it.
+    QCOMPARE(
+        QDir(folder.path()).entryList({QStringLiteral(".*.??????")}, QDir::Files | QDir::Hidden),
+        QStringList());
 }
 
 void ReportsTest::savingAsksAboutTheFileItWrites() {
