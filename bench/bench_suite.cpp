@@ -342,6 +342,21 @@ void longTextRows(std::vector<Row>& rows) {
     }
 }
 
+// The orders report of every row against the shell writing the same rows as HTML, their
+// runs taking turns so that both meet the same load.
+void reportRow(TForm4& view, const QString& base, const char* size, std::vector<Row>& rows) {
+    std::vector<double> program;
+    std::vector<double> reference;
+    for (int i = 0; i < 5; ++i) {
+        view.FormShow();
+        program.push_back(seconds([&] { view.BitBtn1Click(); }));
+        reference.push_back(shell(base, QStringLiteral(".mode html\n.output ") + base +
+                                            QStringLiteral("/shell.html\n") + kOrdersSql));
+    }
+    rows.push_back(
+        {"orders report of every row", size, median(program), median(reference), 1.0, ""});
+}
+
 // Child measures.
 // Open the orders view, go to its end, close it, open it again; then, as another measure,
 // its report of every row.
@@ -605,6 +620,19 @@ int main(int argc, char** argv) {
         print(rows);
         return 0;
     }
+    if (args.size() >= 2 && args[0] == QLatin1String("report")) {  // that row alone
+        std::vector<Row> rows;
+        static std::deque<std::string> names;
+        for (const QString& base : args.mid(1)) {
+            Windows w(base);
+            w.main.show();
+            w.orders.show();
+            QCoreApplication::processEvents();
+            reportRow(w.orders, base, names.emplace_back(base.toStdString()).c_str(), rows);
+        }
+        print(rows);
+        return 0;
+    }
     if (args.size() == 1 && args[0] == QLatin1String("longtext")) {
         std::vector<Row> rows;
         longTextRows(rows);
@@ -704,15 +732,7 @@ int main(int argc, char** argv) {
                         1.2, ""});
         control<QLineEdit>(view, "Edit1")->clear();
         view.FormShow();
-        rows.push_back({"orders report of every row", size, median5([&] {
-                            view.FormShow();
-                            return seconds([&] { view.BitBtn1Click(); });
-                        }),
-                        median5([&] {
-                            return shell(base, QStringLiteral(".mode html\n.output ") + base +
-                                                   QStringLiteral("/shell.html\n") + kOrdersSql);
-                        }),
-                        1.2, ""});
+        reportRow(view, base, size, rows);
         rows.push_back({"peak memory of that report", size,
                         child({QStringLiteral("report-memory"), base}), 0, 60, "MB"});
         view.hide();

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -21,6 +22,7 @@
 #include "store/datafolder.h"
 #include "store/statements.h"
 #include "ui/guard.h"
+#include "ui/messages.h"
 
 TForm4::TForm4(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm4>()) {
     forms::useDesktopFaces();
@@ -112,10 +114,15 @@ void TForm4::BitBtn2Click() {
 void TForm4::BitBtn1Click() {
     const QString folder = store::programFolder();
     const QString path = reports::ordersReportPath(folder);
-    {
+    if (!mayWriteEveryRow()) {
+        return;
+    }
+    try {
         forms::ProgressBox progress(this, QStringLiteral("Есеп жазылып жатыр..."));
         reports::writeReport(reports::ReportKind::Orders, path, Query1,
                              DataSource1->columnsInGridOrder(), folder, std::ref(progress));
+    } catch (const reports::Stopped&) {
+        return;  // the report before it stays
     }
     forms::openReport(path, folder, QStringLiteral("libreoffice-calc"));
 }
@@ -146,4 +153,23 @@ void TForm4::VoidClick() {
     if (FormVoid->exec() == QDialog::Accepted || FormVoid->failed()) {
         reread();
     }
+}
+
+// A spreadsheet shows 1 048 576 rows, the report's heading and column titles among them:
+// the user hears of the rest before a report longer than that is written. The orders are
+// counted only as far as needed to tell; the total is the view's count once it has counted
+// them all, its estimate (said as such) until then.
+bool TForm4::mayWriteEveryRow() {
+    const int sheetRows = static_cast<int>(reports::kSpreadsheetRows) - 2;
+    if (!Query1.isOpen() || !Query1.holdsMoreThan(sheetRows)) {
+        return true;  // a closed list: the writer says what is wrong
+    }
+    const QLocale locale;
+    const QString rows = locale.toString(Query1.recordCount());
+    return ui::confirm(
+        QStringLiteral("Есепте %1 тапсырыс жолы болады. Электрондық кесте (LibreOffice Calc, "
+                       "Excel) тақырыбымен қоса алғашқы %2 жолды ғана көрсетеді: қалған "
+                       "жолдар онда көрінбейді. Есепті бәрібір жазу керек пе?")
+            .arg(Query1.countKnown() ? rows : QStringLiteral("шамамен ") + rows,
+                 locale.toString(reports::kSpreadsheetRows)));
 }

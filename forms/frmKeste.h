@@ -39,5 +39,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    bool mayWriteEveryRow();  // asks before a report longer than a spreadsheet shows
+
     std::unique_ptr<Ui::TForm4> ui;
 };

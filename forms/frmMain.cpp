@@ -694,19 +694,25 @@ void TForm1::SaveClick() {
             break;
         }
     }
-    forms::ProgressBox progress(this, QStringLiteral("Нәтижелер жазылып жатыр..."));
-    reports::writeReport(reports::ReportKind::Saved, target, *Query1,
-                         DataSource1->columnsInGridOrder(), store::programFolder(),
-                         std::ref(progress));
+    try {
+        forms::ProgressBox progress(this, QStringLiteral("Нәтижелер жазылып жатыр..."));
+        reports::writeReport(reports::ReportKind::Saved, target, *Query1,
+                             DataSource1->columnsInGridOrder(), store::programFolder(),
+                             std::ref(progress));
+    } catch (const reports::Stopped&) {
+        // the file chosen stays as it was
+    }
 }
 
 void TForm1::MenuReportClick() {
     const QString folder = store::programFolder();
     const QString path = reports::menuReportPath(folder);
-    {
+    try {
         forms::ProgressBox progress(this, QStringLiteral("Меню жазылып жатыр..."));
         reports::writeReport(reports::ReportKind::Menu, path, *Query1,
                              DataSource1->columnsInGridOrder(), folder, std::ref(progress));
+    } catch (const reports::Stopped&) {
+        return;  // the report before it stays
     }
     forms::openReport(path, folder, QStringLiteral("libreoffice-writer"));
 }
@@ -722,8 +728,12 @@ void TForm1::PrintClick() {
     }
     // The text starts at the corner of what the chosen printer can print.
     reports::usePrintableArea(printer);
-    forms::ProgressBox progress(this, QStringLiteral("Баспаға шығарылып жатыр..."));
-    reports::printList(printer, *Query1, DataSource1->columnsInGridOrder(), std::ref(progress));
+    try {
+        forms::ProgressBox progress(this, QStringLiteral("Баспаға шығарылып жатыр..."));
+        reports::printList(printer, *Query1, DataSource1->columnsInGridOrder(), std::ref(progress));
+    } catch (const reports::Stopped&) {
+        // the print job is cancelled
+    }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QCollator>
+#include <QGraphicsSimpleTextItem>
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
 #include <QLocale>
@@ -399,12 +400,20 @@ void TFormSummary::redrawChart() {
     chart->legend()->hide();
     chart->setMargins(QMargins(2, 2, 2, 2));
     const auto shown = bars();
-    const double top =
-        shown.isEmpty()
-            ? 0
-            : std::max_element(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
-                  return a.second < b.second;
-              })->second;
+    // The bar of the groups past the chart's ("басқалары") may sum to many times any other
+    // bar: the axis is then made for the other bars alone, and that bar is cut at the axis'
+    // end, lighter, with its sum written on it.
+    const bool hasRest = Table1.groupCount() > MaxBars;
+    const auto others = shown.size() - (hasRest ? 1 : 0);
+    double top = 0;
+    for (qsizetype i = 0; i < others; ++i) {
+        top = std::max(top, shown[i].second);
+    }
+    const double rest = hasRest ? shown.last().second : 0;
+    const bool cutRest = hasRest && top > 0 && rest > top * 1.25;
+    if (!cutRest) {
+        top = std::max(top, rest);
+    }
     // Sums of six digits and more would print the axis' labels into one another: the axis
     // counts in thousands, millions or billions, as its largest sum needs.
     struct Unit {
@@ -464,6 +473,9 @@ void TFormSummary::redrawChart() {
         values->setRange(0, top > 0 ? top / unit.size : 1);
         values->applyNiceNumbers();
     }
+    if (cutRest) {
+        showCutBar(chart, series, rest / unit.size, QString::fromUtf8(unit.name), labelFont);
+    }
     QChart* old = ui->Chart1->chart();
     ui->Chart1->setChart(chart);
     delete old;
@@ -476,6 +488,31 @@ QString TFormSummary::heading() const {
         .arg(windowTitle(), store::plainText(ui->DateTimePicker1->date()),
              store::plainText(ui->DateTimePicker2->date()),
              buttons[static_cast<int>(grouping())]->text().toLower());
+}
+
+// The chart's bottom bar (the rest) drawn to the axis' end, lighter, with its sum on it.
+void TFormSummary::showCutBar(QChart* chart, QHorizontalBarSeries* series, double sum,
+                              const QString& unit, const QFont& font) {
+    auto* values = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
+    QBarSet* set = series->barSets().value(0);
+    if (!values || !set) {
+        return;
+    }
+    set->replace(0, values->max());
+    set->setSelectedColor(set->color().lighter(135));
+    set->selectBar(0);
+    const QString text =
+        QLocale().toString(sum, 'f', unit.isEmpty() ? 0 : 1) + unit + QStringLiteral(" ⟫");
+    auto* note = new QGraphicsSimpleTextItem(text, chart);
+    note->setFont(font);
+    note->setZValue(100);
+    const auto place = [chart, series, values, note] {
+        const QPointF end = chart->mapToPosition(QPointF(values->max(), 0), series);
+        const QRectF box = note->boundingRect();
+        note->setPos(end.x() - box.width() - 6, end.y() - box.height() / 2);
+    };
+    connect(chart, &QChart::plotAreaChanged, chart, place);
+    place();
 }
 
 void TFormSummary::BitBtn1Click() {

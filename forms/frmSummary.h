@@ -6,6 +6,10 @@
 
 #include "store/summary.h"
 
+class QChart;
+class QFont;
+class QHorizontalBarSeries;
+
 // The sales summary's table: one row per group and a totals row that stays last.
 class SummaryTable : public QAbstractTableModel {
 public:
@@ -81,6 +85,8 @@ private:
     void redrawChart();
     // Which days and which grouping the table is of, after the window's title.
     QString heading() const;
+    void showCutBar(QChart* chart, QHorizontalBarSeries* series, double sum, const QString& unit,
+                    const QFont& font);
 
     bool shownBefore_ = false;
     bool wholeHistory_ = false;  // "Барлығы": every order line, also those without a date

@@ -5,11 +5,13 @@
 #include <QKeyEvent>
 #include <QProgressDialog>
 
+#include "reports/listwalk.h"
+
 namespace forms {
 
 namespace {
 
-// Neither Esc nor the close box stops the work, so neither closes the box.
+// The close box does not stop the work; "Бас тарту" and Esc do.
 class SteadyProgressDialog : public QProgressDialog {
 public:
     using QProgressDialog::QProgressDialog;
@@ -18,6 +20,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Escape) {
             event->accept();
+            cancel();
             return;
         }
         QProgressDialog::keyPressEvent(event);
@@ -40,7 +43,7 @@ void ProgressBox::operator()(int row, int rows) {
         dialog_->setWindowTitle(QStringLiteral("orvelin"));
         dialog_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         dialog_->setWindowModality(Qt::ApplicationModal);
-        dialog_->setCancelButton(nullptr);
+        dialog_->setCancelButtonText(QStringLiteral("Бас тарту"));
         dialog_->setAutoClose(false);
         dialog_->setAutoReset(false);
         dialog_->setMinimumDuration(0);
@@ -57,7 +60,11 @@ void ProgressBox::operator()(int row, int rows) {
     }
     sinceUpdate_.restart();
     dialog_->setValue(row);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The box is modal: the user's input reaches it alone, and "Бас тарту" with it.
+    QApplication::processEvents();
+    if (dialog_->wasCanceled()) {
+        throw reports::Stopped();
+    }
 }
 
 }  // namespace forms

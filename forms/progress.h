@@ -10,8 +10,9 @@ class QWidget;
 namespace forms {
 
 // A modal box that shows how far a long walk over a list has come. It appears only for
-// lists of more than about 500 rows, has no Cancel (the commands cannot stop halfway), and
-// goes when it goes out of scope. Call it with (row, rows) as the walk moves on.
+// lists of more than about 500 rows and goes when it goes out of scope. Call it with
+// (row, rows) as the walk moves on. Its "Бас тарту" (or Esc) stops the walk: the next call
+// throws reports::Stopped, which the command catches after the writer has undone its work.
 class ProgressBox {
 public:
     ProgressBox(QWidget* parent, const QString& label);

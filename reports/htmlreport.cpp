@@ -10,8 +10,10 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 
+#include "reports/cellbytes.h"
 #include "reports/listwalk.h"
 #include "reports/outputfile.h"
 #include "reports/picturefolder.h"
@@ -23,27 +25,52 @@ namespace reports {
 namespace {
 
 // The report file, one item per line, written whole in the target's place when it is
-// finished; a report that stops on an error leaves the target as it was.
+// finished; a report that stops on an error leaves the target as it was. The lines gather in
+// one buffer, reused, that goes to the file whenever it holds a chunk.
 class ReportFile {
 public:
     explicit ReportFile(const QString& path) : file_(path) {
-        file_.write("\xEF\xBB\xBF");  // UTF-8, as every reader of the file can tell
+        buffer_.reserve(kChunk + 4096);
+        buffer_ += "\xEF\xBB\xBF";  // UTF-8, as every reader of the file can tell
     }
 
     void line(const QString& text) { line({}, text, {}); }
 
     // One line of fixed bytes around a text.
     void line(QByteArrayView before, const QString& text, QByteArrayView after) {
-        file_.write(before);
-        file_.write(text.toUtf8());
-        file_.write(after);
-        file_.write("\r\n");
+        const QByteArray utf8 = text.toUtf8();
+        append(before);
+        append(utf8);
+        append(after);
+        buffer_ += "\r\n";
+        ready();
     }
 
-    void finish() { file_.commit(); }
+    // The bytes written so far and not yet sent; a row is appended here, then ready().
+    std::string& bytes() { return buffer_; }
+    void ready() {
+        if (buffer_.size() >= kChunk) {
+            send();
+        }
+    }
+
+    void finish() {
+        send();
+        file_.commit();
+    }
 
 private:
+    static constexpr std::size_t kChunk = 1 << 16;
+    void append(QByteArrayView bytes) {
+        buffer_.append(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    }
+    void send() {
+        file_.write(QByteArrayView(buffer_.data(), static_cast<qsizetype>(buffer_.size())));
+        buffer_.clear();
+    }
+
     OutputFile file_;
+    std::string buffer_;
 };
 
 QString bitmapPath(const QString& programFolder, int n) {
@@ -209,10 +236,14 @@ void writeReport(ReportKind kind, const QString& filePath, store::Query& list,
     if (kind == ReportKind::Saved) {
         savedPictures.emplace(filePath);
     }
-    walkRows(
+    CellBytes cellBytes;
+    walkCells(
         list, columns,
-        [&](int n, const QStringList& cells) {
-            file.line("<tr><td>", QString::number(n), "</td>");
+        [&](int n, const std::vector<store::RawCell>& cells) {
+            std::string& out = file.bytes();
+            out += "<tr><td>";
+            CellBytes::appendNumber(out, n);
+            out += "</td>\r\n";
             if (savedPictures) {
                 const QByteArray picture = writePicture(list, savedPictures->newPicture(n));
                 file.line(pictureCell(savedPictures->src(n), picture));
@@ -220,10 +251,13 @@ void writeReport(ReportKind kind, const QString& filePath, store::Query& list,
                 const QString picture = bitmapPath(programFolder, n);
                 file.line(pictureCell(picture, writePicture(list, picture)));
             }
-            for (const QString& cell : cells) {
-                file.line("<td>", htmlCellText(cell), "</td>");
+            for (const store::RawCell& cell : cells) {
+                out += "<td>";
+                cellBytes.append(out, cell);
+                out += "</td>\r\n";
             }
-            file.line("", QString(), "</tr>");
+            out += "</tr>\r\n";
+            file.ready();
         },
         progress);
     file.line(QStringLiteral("</table></body></html>"));

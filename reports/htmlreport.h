@@ -31,6 +31,9 @@ void writeReport(ReportKind kind, const QString& filePath, store::Query& list,
 void writeTable(const QString& filePath, const QString& title, const QString& heading,
                 const QStringList& titles, const QList<QStringList>& rows, qsizetype numberedRows);
 
+// The rows a spreadsheet holds (Calc's and Excel's limit).
+constexpr qint64 kSpreadsheetRows = 1'048'576;
+
 // Where the menu, orders and sales summary reports go.
 QString menuReportPath(const QString& programFolder);
 QString ordersReportPath(const QString& programFolder);

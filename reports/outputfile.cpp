@@ -93,6 +93,10 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::write(QByteArrayView bytes) {
+    if (buffer_.isEmpty() && bytes.size() >= kChunk) {
+        writeOut(bytes);  // a writer's own full buffer goes out as it is
+        return;
+    }
     buffer_.append(bytes);
     if (buffer_.size() >= kChunk) {
         writeOut();
@@ -111,8 +115,13 @@ void OutputFile::commit() {
 }
 
 void OutputFile::writeOut() {
-    const char* data = buffer_.constData();
-    qsizetype left = buffer_.size();
+    writeOut(buffer_);
+    buffer_.clear();
+}
+
+void OutputFile::writeOut(QByteArrayView bytes) {
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t written = ::write(fd_, data, static_cast<size_t>(left));
         if (written < 0) {
@@ -124,7 +133,6 @@ void OutputFile::writeOut() {
         data += written;
         left -= written;
     }
-    buffer_.clear();
 }
 
 void OutputFile::fail(int error) {

@@ -32,6 +32,7 @@ public:
 private:
     static constexpr qsizetype kChunk = 1 << 16;
     void writeOut();
+    void writeOut(QByteArrayView bytes);
     [[noreturn]] void fail(int error);
     void discard();
 

@@ -131,6 +131,12 @@ void printList(QPagedPaintDevice& printer, store::Query& list, const QList<store
     try {
         walkLines(
             list, columns, [&](const QString& line) { pages.writeLine(line); }, progress);
+    } catch (const Stopped&) {
+        if (auto* job = dynamic_cast<QPrinter*>(&printer)) {
+            job->abort();  // nothing of a stopped list is printed
+        }
+        painter.end();
+        throw;
     } catch (...) {
         painter.end();  // the job ends with what was written so far
         throw;

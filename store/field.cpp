@@ -43,6 +43,23 @@ QString plainText(const QVariant& value) {
     }
 }
 
+QDate isoDate(const QString& text) {
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-') {
+        return {};
+    }
+    for (qsizetype i = 0; i < 10; ++i) {
+        if (i != 4 && i != 7 && (text[i] < u'0' || text[i] > u'9')) {
+            return {};
+        }
+    }
+    return QDate(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+}
+
+QString dateFieldText(const QString& stored) {
+    const QDate date = isoDate(stored);
+    return date.isValid() ? plainText(date) : stored;
+}
+
 qint64 toInteger(const QString& text) {
     bool ok = false;
     const qint64 number = text.trimmed().toLongLong(&ok);

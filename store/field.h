@@ -16,6 +16,13 @@ QString plainText(const QVariant& value);
 // "dd.MM.yyyy", so that 1999 and 2099 never read alike.
 QString shortDateFormat();
 
+// "YYYY-MM-DD" as a date, or no date.
+QDate isoDate(const QString& text);
+
+// The plain text of a date field's stored text: the date in the user's short format when the
+// text is an ISO date, else the text itself (what plainText gives for the cell a result holds).
+QString dateFieldText(const QString& stored);
+
 // Reads a text as a whole number the way the program always has; anything else is an error
 // "'text' is not a valid integer value".
 qint64 toInteger(const QString& text);

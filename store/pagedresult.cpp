@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "store/database.h"
+#include "store/field.h"
 #include "store/query.h"
 
 namespace store {
@@ -17,19 +18,6 @@ namespace {
 
 constexpr qint64 kStepNanoseconds = 15'000'000;  // one count step: about a frame
 constexpr int kWalkRows = 2048;                  // rows a report reads per statement
-
-// "YYYY-MM-DD" as a date, or no date.
-QDate isoDate(const QString& text) {
-    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-') {
-        return {};
-    }
-    for (qsizetype i = 0; i < 10; ++i) {
-        if (i != 4 && i != 7 && (text[i] < u'0' || text[i] > u'9')) {
-            return {};
-        }
-    }
-    return QDate(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
-}
 
 // The last mark whose row count is at most rows (there is always one: the mark of no rows).
 template <typename Mark>
@@ -257,6 +245,14 @@ void PagedResult::countStep() const {
                                    1000, 100'000'000);
 }
 
+bool PagedResult::holdsMoreThan(int rows) const {
+    if (maxKey_ - minKey_ < rows) {
+        return false;  // no more keys than that, so no more rows
+    }
+    countUpTo(rows + 1);
+    return headRows_ + tailRows_ > rows;
+}
+
 void PagedResult::countUpTo(int rows) const {
     while (!exact() && headRows_ < rows) {
         countStep();
@@ -343,6 +339,60 @@ void PagedResult::walk(const std::function<void(int, const QVariant*)>& sink) co
             break;
         }
     }
+    countedWhole(n);
+}
+
+void PagedResult::walkCells(const std::function<void(int, const RawCell*)>& sink) const {
+    const int columns = static_cast<int>(names_.size());
+    std::vector<RawCell> cells(static_cast<std::size_t>(columns));
+    auto db = connectionFor(dataFolder_);
+    Statement statement(*db, pageSql_[0]);
+    qint64 after = minKey_ - 1;
+    int n = 0;
+    for (;;) {
+        QVariantList params = filterParams_;
+        params << after << maxKey_ << kWalkRows << 0;
+        statement.bindAll(params);
+        int got = 0;
+        while (statement.step()) {
+            after = statement.columnInteger(0);
+            for (int c = 0; c < columns; ++c) {
+                RawCell& cell = cells[static_cast<std::size_t>(c)];
+                switch (statement.columnType(c + 1)) {
+                    case SQLITE_INTEGER:
+                        cell.kind = RawCell::Integer;
+                        cell.integer = statement.columnInteger(c + 1);
+                        break;
+                    case SQLITE_FLOAT:
+                        cell.kind = RawCell::Real;
+                        cell.real = statement.columnReal(c + 1);
+                        break;
+                    case SQLITE_TEXT:
+                    case SQLITE_BLOB:
+                        cell.kind = statement.columnType(c + 1) == SQLITE_TEXT &&
+                                            isDate_[static_cast<std::size_t>(c)]
+                                        ? RawCell::DateText
+                                        : RawCell::Text;
+                        cell.text = statement.columnBytes(c + 1);
+                        break;
+                    default:
+                        cell.kind = RawCell::Null;
+                }
+            }
+            sink(n++, cells.data());
+            ++got;
+        }
+        if (got > 0) {
+            addMark(headMarks_, {after, n});
+        }
+        if (got < kWalkRows) {
+            break;
+        }
+    }
+    countedWhole(n);
+}
+
+void PagedResult::countedWhole(int n) const {
     // Now every row is counted from the start.
     headKey_ = maxKey_;
     headRows_ = n;

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "store/rawcell.h"
+
 namespace store {
 
 struct Line;
@@ -70,12 +72,17 @@ public:
     // there.
     std::optional<qint64> key(int r) const;
 
+    // Whether the result holds more than rows rows, counting no further than needed to tell.
+    bool holdsMoreThan(int rows) const;
+
     // Counts the next range of keys, about a time slice's worth.
     void countStep() const;
 
     // Every row from the first to the last in large pieces, none of them kept; learns the
     // exact count on the way. The sink takes the row number (from 0) and its cells.
     void walk(const std::function<void(int, const QVariant*)>& sink) const;
+    // The same walk with the cells as the base holds them, for a writer of bytes.
+    void walkCells(const std::function<void(int, const RawCell*)>& sink) const;
 
 private:
     struct Page {
@@ -104,6 +111,7 @@ private:
               std::vector<qint64>& keys, std::vector<QVariant>& cells) const;
     void addMark(std::vector<Mark>& marks, Mark mark) const;
     void countUpTo(int rows) const;
+    void countedWhole(int rows) const;
     QVariant cell(int type, const QVariant& value, int column) const;
 
     QString dataFolder_;

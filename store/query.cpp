@@ -191,6 +191,15 @@ void Query::finishCount() {
     settle();
 }
 
+bool Query::holdsMoreThan(int rows) {
+    if (!paged_) {
+        return rows_.rowCount() > rows;
+    }
+    const bool more = paged_->holdsMoreThan(rows);
+    settle();
+    return more;
+}
+
 void Query::settle() {
     const int total = paged_->settledTotal();
     const int delta = total - paged_->total();
@@ -245,6 +254,51 @@ void Query::walk(const std::function<void(int, const QVariantList&)>& sink) {
         row = QVariantList(cells, cells + columns);
         sink(n, row);
     });
+    settle();  // the cursor stays on its row, which the settled count may have moved
+}
+
+void Query::walkCells(const std::function<void(int, const RawCell*)>& sink) {
+    const auto columns = static_cast<std::size_t>(names_.size());
+    if (!paged_) {
+        // The dish list is held in memory and short: its cells are made plain text here.
+        std::vector<RawCell> cells(columns);
+        std::vector<QByteArray> texts(columns);
+        walk([&](int r, const QVariantList& row) {
+            for (std::size_t c = 0; c < columns; ++c) {
+                const QVariant& value = row[static_cast<qsizetype>(c)];
+                RawCell& cell = cells[c];
+                switch (value.typeId()) {
+                    case QMetaType::LongLong:
+                    case QMetaType::Int:
+                        cell.kind = RawCell::Integer;
+                        cell.integer = value.toLongLong();
+                        break;
+                    case QMetaType::Double:
+                        cell.kind = RawCell::Real;
+                        cell.real = value.toDouble();
+                        break;
+                    default:
+                        if (value.isNull()) {
+                            cell.kind = RawCell::Null;
+                            break;
+                        }
+                        texts[c] = plainText(value).toUtf8();
+                        cell.kind = RawCell::Text;
+                        cell.text = texts[c];
+                }
+            }
+            sink(r, cells.data());
+        });
+        return;
+    }
+    counting_.stop();
+    const QVariantList noRow;
+    struct Forget {
+        const QVariantList*& row;
+        ~Forget() { row = nullptr; }
+    } forget{walkRow_};
+    walkRow_ = &noRow;  // no step of the count meanwhile
+    paged_->walkCells(sink);
     settle();  // the cursor stays on its row, which the settled count may have moved
 }
 

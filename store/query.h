@@ -56,6 +56,9 @@ public:
     }
     // Counts what is left of a result read on demand now, instead of in steps.
     void finishCount();
+    // Whether the result holds more than rows rows: counts only as far as it must (a result
+    // with no more keys than that is not counted at all).
+    bool holdsMoreThan(int rows);
 
     void open();  // does nothing when already open
     void close();
@@ -103,6 +106,10 @@ public:
     // on the row it was on. A result read on demand streams in large pieces and learns its
     // exact count on the way.
     void walk(const std::function<void(int, const QVariantList&)>& sink);
+    // The same walk with each row's cells as the base holds them (the dish list's dates and
+    // other values as their plain text), for a writer of bytes. Reading a field of the
+    // current row during it answers for the dish list only.
+    void walkCells(const std::function<void(int, const RawCell*)>& sink);
 
 signals:
     void reset();                  // opened, closed or re-read

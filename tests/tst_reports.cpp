@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -19,7 +20,9 @@
 
 #include "forms/gridsource.h"
 #include "forms/picturebox.h"
+#include "reports/cellbytes.h"
 #include "reports/htmlreport.h"
+#include "store/field.h"
 #include "tests/support.h"
 #include "ui/desktop.h"
 
@@ -174,6 +177,10 @@ private slots:
     void picturePathsAreEncoded();
     void valuesKeepOneItemPerLine_data();
     void valuesKeepOneItemPerLine();
+    void cellBytesAsTheTextConversion_data();
+    void cellBytesAsTheTextConversion();
+    void stoppedReportKeepsTheOldFile_data();
+    void stoppedReportKeepsTheOldFile();
     void savingAsksAboutTheFileItWrites();
     void outputTargets_data();
     void outputTargets();
@@ -420,6 +427,107 @@ void ReportsTest::valuesKeepOneItemPerLine() {
     const QByteArray written = readAll(folder.path() + QStringLiteral("/current.xls"));
     QVERIFY2(written.contains(lines), written.constData());
     QCOMPARE(written.count("\r\n"), written.count('\n'));  // no bare line break inside a value
+}
+
+// The report writes cells from the base's bytes; each must come out as the text the grid
+// shows, escaped: odd bytes, numbers and dates included.
+void ReportsTest::cellBytesAsTheTextConversion_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<double>("real");
+    const auto text = [](const char* name, const QByteArray& bytes) {
+        QTest::newRow(name) << int(store::RawCell::Text) << bytes << 0.0;
+    };
+    text("escapes", "a&b<c>\"d\"\r\n'e'");
+    text("Kazakh and emoji", "Әлия ☕ \xF0\x9F\x8D\xB2");
+    text("byte order mark and noncharacters", "\xEF\xBB\xBFx\xEF\xBF\xBF\xEF\xBF\xBE");
+    text("a zero byte", QByteArray("a\0b", 3));
+    text("cut sequence", "ab\xD3");
+    text("lone continuation", "\x80<");
+    text("overlong", "\xC0\xAF\xE0\x80\xAF");
+    text("surrogate", "\xED\xA0\x80&");
+    text("past U+10FFFF", "\xF4\x90\x80\x80");
+    text("five-byte form", "\xF8\x88\x80\x80\x80");
+    for (const char* date : {"2026-12-01", "2023-02-30", "2023-1-01", "2026-12-01 10:00", "<x>"}) {
+        QTest::newRow(date) << int(store::RawCell::DateText) << QByteArray(date) << 0.0;
+    }
+    for (const double number : {0.0, -0.0, 7.0, -7.0, 2.5, -2.5, 0.1 + 0.2, 1e15, 1e20, 1.5e-7,
+                                999999999999999.9, 1234567890123.125}) {
+        QTest::newRow(qPrintable(QString::number(number, 'g', 17)))
+            << int(store::RawCell::Real) << QByteArray() << number;
+    }
+}
+
+void ReportsTest::cellBytesAsTheTextConversion() {
+    QFETCH(int, kind);
+    QFETCH(QByteArray, stored);
+    QFETCH(double, real);
+    store::RawCell cell;
+    cell.kind = static_cast<store::RawCell::Kind>(kind);
+    cell.text = stored;
+    cell.real = real;
+    QVariant value = QString::fromUtf8(stored);
+    if (cell.kind == store::RawCell::Real) {
+        value = real;
+    } else if (cell.kind == store::RawCell::DateText &&
+               store::isoDate(value.toString()).isValid()) {
+        value = store::isoDate(value.toString());
+    }
+    reports::CellBytes bytes;
+    for (int twice = 0; twice < 2; ++twice) {  // the second from what the writer keeps
+        std::string out;
+        bytes.append(out, cell);
+        QCOMPARE(QByteArray::fromStdString(out),
+                 reports::htmlCellText(store::plainText(value)).toUtf8());
+    }
+}
+
+void ReportsTest::stoppedReportKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("menu report") << QStringLiteral("report") << QStringLiteral("current.doc");
+    QTest::newRow("saved results") << QStringLiteral("save") << QStringLiteral("saved.html");
+    QTest::newRow("orders report") << QStringLiteral("orders") << QStringLiteral("current.xls");
+}
+
+void ReportsTest::stoppedReportKeepsTheOldFile() {
+    QFETCH(QString, action);
+    QFETCH(QString, file);
+    Session session;
+    auto& [folder, answers, w] = session;
+    folder.addManyOrders(1000);  // 2 000 dishes, 1 000 orders: long enough for the box
+    w.show();
+    const QString target = folder.path() + QLatin1Char('/') + file;
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    answers.saveName = folder.path() + QStringLiteral("/saved");
+    answers.answers = {true};  // replace saved.html
+    // The user presses Esc in the progress box as soon as it shows.
+    bool stopped = false;
+    QTimer esc;
+    QObject::connect(&esc, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            stopped = true;
+        }
+    });
+    esc.start(0);
+    if (action == QLatin1String("orders")) {
+        whileModal(w.orders, [&] {
+            control<QPushButton>(w.orders, "BitBtn1")->click();
+            w.orders.close();
+        });
+    }
+    w.main.action(action)->trigger();
+    QVERIFY(stopped);
+    QVERIFY2(answers.texts().isEmpty(), qPrintable(answers.lastText()));
+    QCOMPARE(readAll(target), QByteArray("old"));
+    QVERIFY(answers.opened.isEmpty());
+    // No unfinished copy left beside it.
+    QCOMPARE(
+        QDir(folder.path()).entryList({QStringLiteral(".*.??????")}, QDir::Files | QDir::Hidden),
+        QStringList());
 }
 
 void ReportsTest::savingAsksAboutTheFileItWrites() {
