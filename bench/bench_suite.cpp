@@ -38,8 +38,8 @@
 #include <vector>
 
 #include "forms/frmImport.h"
-#include "rules/menuimport.h"
 #include "forms/frmVoid.h"
+#include "rules/menuimport.h"
 #include "store/database.h"
 #include "store/datafolder.h"
 #include "store/statements.h"

@@ -2,8 +2,8 @@
 
 #include "forms/frmAbout.h"
 #include "forms/frmAdd.h"
-#include "forms/frmImport.h"
 #include "forms/frmDayClose.h"
+#include "forms/frmImport.h"
 #include "forms/frmKeste.h"
 #include "forms/frmMain.h"
 #include "forms/frmSummary.h"
