@@ -185,15 +185,17 @@ void TForm2::BitBtn2Click() {
     // refused search, say), so that a second OK cannot try to save it twice.
     accept();
     currentDish_.reopenList();
+    currentDish_.showDish(numbers.code);
 }
 
 QString TForm2::takeOverQuestion(qint64 code, const store::DishEditor::LeftOrders& left,
                                  const QString& name) {
-    const QString whose = left.name.isNull() || left.name.toString().isEmpty()
-                              ? QStringLiteral("%1 кодында өшірілген тағамның").arg(code)
-                              : QStringLiteral("%1 коды өшірілген «%2» тағамыныкі еді; оның")
-                                    .arg(code)
-                                    .arg(left.name.toString());
+    const QString whose =
+        left.name.isNull() || left.name.toString().isEmpty()
+            ? QStringLiteral("%1 кодында өшірілген тағамның").arg(code)
+            : QStringLiteral("%1 коды бұрын өшірілген «%2» тағамына тиесілі болған; оның")
+                  .arg(code)
+                  .arg(left.name.toString());
     const QString days = left.first == left.last
                              ? store::plainText(left.first)
                              : QStringLiteral("%1 – %2").arg(store::plainText(left.first),

@@ -594,6 +594,22 @@ void TForm1::reopenList() {
     Query1->open();
 }
 
+void TForm1::showDish(qint64 code) {
+    // The dish list is held whole in memory: a walk over its codes costs a millisecond at
+    // 100 000 dishes.
+    const int column = Query1->fieldIndex(QStringLiteral("Code"));
+    if (!Query1->isOpen() || column < 0) {
+        return;
+    }
+    for (int row = 0; row < Query1->recordCount(); ++row) {
+        const QVariant value = Query1->value(row, column);
+        if (!value.isNull() && value.toLongLong() == code) {
+            Query1->setCurrentRow(row);
+            return;
+        }
+    }
+}
+
 void TForm1::AddClick() {
     Form2->Mode = TForm2::InsertMode;
     ui::showModalIfReady(*Form2, [this] { return Form2->FormShow(); });

@@ -84,6 +84,7 @@ public:
     QString dataFolder() const override;
     // Closes and reopens the dish list with its lines as they stand.
     void reopenList() override;
+    void showDish(qint64 code) override;
     QString statusText(int panel) const;
     // The menu and toolbar action of that name ("save", "add", ...), or nullptr.
     QAction* action(const QString& name) const;

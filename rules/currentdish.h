@@ -18,6 +18,9 @@ public:
     virtual QString dataFolder() const = 0;
     // Reads the list again with its search and sort, after a dish was saved.
     virtual void reopenList() = 0;
+    // Makes the dish of that code current, when the list holds it: a saved dish stays the one
+    // the next command (an order, a delete) is about.
+    virtual void showDish(qint64 code) = 0;
 
 protected:
     CurrentDish() = default;

@@ -83,7 +83,7 @@ QString refusedNumberText(const QString& label, const QString& typed, NumberFaul
             break;
     }
     return field + QStringLiteral(
-                       " бүтін сан емес. Бүтін санды былай жазуға болады: 1500, 1 500 не 1500,00.");
+                       " бүтін сан емес. Бүтін санды былай жазуға болады: 1500, 1 500 немесе 1500,00.");
 }
 
 }  // namespace rules

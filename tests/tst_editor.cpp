@@ -251,7 +251,8 @@ void EditorTest::addWithoutPriceKeepsSearchAndSort() {
     // The list keeps its search and sort, now with the new dish; the total is as it was.
     QCOMPARE(w.gridColumn(0), QStringList({QStringLiteral("Шай"), QStringLiteral("Палау"),
                                            QStringLiteral("Манты"), QStringLiteral("Бесбармақ")}));
-    QCOMPARE(w.main.Query1->currentRow(), 0);
+    // The saved dish is current, so that the next order or delete is about it.
+    QCOMPARE(w.main.Query1->currentRow(), 1);
     QCOMPARE(w.main.statusText(0), total);
 }
 
@@ -454,9 +455,10 @@ void EditorTest::picturesAreStoredAsBitmaps() {
     QVERIFY(folder.scalar(QStringLiteral("select Img from pictures where Code = 60"))
                 .toByteArray()
                 .startsWith("BM"));
-    // The list is back on its first row, whose picture the main window shows.
-    QCOMPARE(w.main.Query1->currentRow(), 0);
-    QCOMPARE(control<forms::PictureBox>(w.main, "DBImage1")->pixmap().size(), QSize(6, 4));
+    // The saved dish stays current, its new picture shown in the main window.
+    QCOMPARE(w.main.Query1->currentRow(),
+             static_cast<int>(w.gridColumn(0).indexOf(QStringLiteral("Палау"))));
+    QCOMPARE(control<forms::PictureBox>(w.main, "DBImage1")->pixmap().size(), QSize(30, 20));
 }
 
 void EditorTest::badPicturesAreRefused() {
@@ -863,7 +865,7 @@ void EditorTest::codesKeepTheirOrders() {
         const QString name = adding ? QStringLiteral("Қуырдақ") : QStringLiteral("Манты");
         const QString question =
             QStringLiteral(
-                "10 коды өшірілген «Бесбармақ» тағамыныкі еді; оның 2 "
+                "10 коды бұрын өшірілген «Бесбармақ» тағамына тиесілі болған; оның 2 "
                 "тапсырыс жолы қалған (%1 – %2).\nБұл тапсырыстар «%3» "
                 "тағамына есептелсін бе?")
                 .arg(QLocale().toString(QDate(2025, 3, 1), QLocale::ShortFormat),

@@ -27,6 +27,7 @@ public:
     }
     QString dataFolder() const override { return {}; }
     void reopenList() override {}
+    void showDish(qint64) override {}
 
 private:
     bool hasDish_;
