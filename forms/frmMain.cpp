@@ -99,7 +99,7 @@ TForm1::TForm1() : ui(std::make_unique<Ui::TForm1>()) {
     connect(DailyBackup1, &forms::DailyBackup::finished, this,
             [this](const rules::backups::DailyCopy& result) {
                 if (!result.note.isEmpty()) {
-                    StatusBar1->showMessage(result.note, 30000);
+                    StatusBar1->showMessage(result.note, 10000);
                 }
             });
     finishControls();
