@@ -20,16 +20,8 @@ using Progress = std::function<void(int, int)>;
 // The user stopped the work; the command ends without a word.
 struct Stopped {};
 
-// Walks a window's list from its first row to its last, handing the sink each row's number
-// (from 1) and its cells as plain text, in the order of the given columns. A list read on
-// demand is walked in pieces, never held whole; its progress counts against the estimate
-// until the walk has counted it. The walk leaves
-// the list on the row that was current before it, also when the sink stops it with an error;
-// whoever shows the current row hears of it once, at the end (and scrolls it into view). A
-// closed list is an error.
-template <typename RowSink>
-void walkRows(store::Query& list, const QList<store::Column>& columns, RowSink&& sink,
-              const Progress& progress = {}) {
+// The list's field of each column (-1 where the list lacks it); a closed list is an error.
+inline QList<int> fieldsToWalk(const store::Query& list, const QList<store::Column>& columns) {
     if (!list.isOpen()) {
         throw AppError(QStringLiteral("Cannot perform this operation on a closed dataset"));
     }
@@ -37,6 +29,19 @@ void walkRows(store::Query& list, const QList<store::Column>& columns, RowSink&&
     for (const store::Column& column : columns) {
         fields.append(list.fieldIndex(column.field));
     }
+    return fields;
+}
+
+// Walks a window's list from its first row to its last, handing the sink each row's number
+// (from 1) and its cells as plain text, in the order of the given columns. A list read on
+// demand is walked in pieces, never held whole; its progress counts against the estimate
+// until the walk has counted it. The walk leaves the list on the row that was current before
+// it, also when the sink stops it with an error; whoever shows the current row hears of it
+// once, at the end (and scrolls it into view). A closed list is an error.
+template <typename RowSink>
+void walkRows(store::Query& list, const QList<store::Column>& columns, RowSink&& sink,
+              const Progress& progress = {}) {
+    const QList<int> fields = fieldsToWalk(list, columns);
     store::Query::QuietCursor quiet(list);
     QStringList cells;
     list.walk([&](int row, const QVariantList& values) {
@@ -56,13 +61,7 @@ void walkRows(store::Query& list, const QList<store::Column>& columns, RowSink&&
 template <typename CellSink>
 void walkCells(store::Query& list, const QList<store::Column>& columns, CellSink&& sink,
                const Progress& progress = {}) {
-    if (!list.isOpen()) {
-        throw AppError(QStringLiteral("Cannot perform this operation on a closed dataset"));
-    }
-    QList<int> fields;
-    for (const store::Column& column : columns) {
-        fields.append(list.fieldIndex(column.field));
-    }
+    const QList<int> fields = fieldsToWalk(list, columns);
     store::Query::QuietCursor quiet(list);
     std::vector<store::RawCell> cells(static_cast<std::size_t>(fields.size()));
     list.walkCells([&](int row, const store::RawCell* values) {

@@ -241,6 +241,28 @@ QString readFailure(const QImageReader& reader) {
     }
 }
 
+// The content decides (a photo saved under another extension is common); the extension
+// only names the reader for content that no reader recognises.
+QByteArray readerHint(const QString& extension) {
+    return readableExtensions().contains(extension) ? extension.toLatin1() : QByteArray();
+}
+
+// A picture's size as its header gives it (a large bitmap's from its own header, which the
+// toolkit does not read), measured before anything is decoded: past the limit it is named
+// too large, whatever its format, and costs no time.
+QSize measure(QImageReader& reader, const QSize& bitmapSides, const QString& path) {
+    QSize size = reader.size();
+    QByteArray format = reader.format();
+    if (!size.isValid() && bitmapSides.isValid()) {
+        size = bitmapSides;
+        format = "bmp";
+    }
+    if (beyondLimit(size, format)) {
+        tooLarge(path, size, format);
+    }
+    return size;
+}
+
 }  // namespace
 
 QString chooserFilter() {
@@ -264,25 +286,10 @@ QImage loadPicture(const QString& path) {
     openRegularFile(path, file);
     refuseTruncatedBitmap(file, path);
     const QSize bitmapSides = bitmapHeaderSize(file);  // read before the reader moves on
-
-    // The content decides (a photo saved under another extension is common); the extension
-    // only names the reader for content that no reader recognises.
-    const QByteArray hint =
-        readableExtensions().contains(extension) ? extension.toLatin1() : QByteArray();
-    QImageReader reader(&file, hint);
+    QImageReader reader(&file, readerHint(extension));
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
-    // Measured before anything is decoded: past the limit the picture is named too large,
-    // whatever its format, and costs no time.
-    QSize stored = reader.size();
-    QByteArray format = reader.format();
-    if (!stored.isValid() && bitmapSides.isValid()) {
-        stored = bitmapSides;
-        format = "bmp";
-    }
-    if (beyondLimit(stored, format)) {
-        tooLarge(path, stored, format);
-    }
+    const QSize stored = measure(reader, bitmapSides, path);
     // The bound applies to the picture as it stands: a camera's quarter turn swaps its sides.
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize bound = turned ? kLargest.transposed() : kLargest;
@@ -328,20 +335,9 @@ QString pictureProblem(const QString& path) {
         openRegularFile(path, file);
         refuseTruncatedBitmap(file, path);
         const QSize bitmapSides = bitmapHeaderSize(file);  // read before the reader moves on
-        const QByteArray hint =
-            readableExtensions().contains(extension) ? extension.toLatin1() : QByteArray();
-        QImageReader reader(&file, hint);
+        QImageReader reader(&file, readerHint(extension));
         reader.setDecideFormatFromContent(true);
-        // The same measure as loadPicture's, before any pixel is decoded.
-        QSize size = reader.size();
-        QByteArray format = reader.format();
-        if (!size.isValid() && bitmapSides.isValid()) {
-            size = bitmapSides;
-            format = "bmp";
-        }
-        if (beyondLimit(size, format)) {
-            tooLarge(path, size, format);
-        }
+        const QSize size = measure(reader, bitmapSides, path);
         if (!reader.canRead() || !size.isValid()) {
             return QStringLiteral("%1 файлындағы сурет оқылмады: %2")
                 .arg(quoted(path), readFailure(reader));
