@@ -266,10 +266,13 @@ UpgradeProgress& upgradeProgress() {
 class UpgradeStep {
 public:
     static constexpr int kStep = 1000;
+    static constexpr qint64 kShownFrom = 2000;  // of kStep steps
 
     UpgradeStep(Database& db, QString what, qint64 rows, qint64 stepsPerRow)
         : db_(db), what_(std::move(what)), total_(std::max<qint64>(1, rows * stepsPerRow / kStep)) {
-        if (upgradeProgress()) {
+        // An object of a few hundred thousand orders or tens of thousands of dishes is made
+        // in a blink: nothing is shown, and nothing else runs meanwhile.
+        if (upgradeProgress() && total_ >= kShownFrom) {
             sqlite3_progress_handler(db_.handle(), kStep, &UpgradeStep::onStep, this);
         }
     }
