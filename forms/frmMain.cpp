@@ -44,6 +44,7 @@
 #include "forms/openreport.h"
 #include "forms/picturebox.h"
 #include "forms/progress.h"
+#include "forms/upgradebox.h"
 #include "reports/htmlreport.h"
 #include "reports/menuexport.h"
 #include "reports/printlist.h"
@@ -104,6 +105,7 @@ TForm1::TForm1() : ui(std::make_unique<Ui::TForm1>()) {
             });
     finishControls();
     buildCommands();
+    upgradeBox_ = std::make_unique<forms::UpgradeBox>(this);
 }
 
 void TForm1::placeOnFirstShow() {

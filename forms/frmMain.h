@@ -38,6 +38,9 @@ MainLayout mainLayoutFor(int outerWidth, int outerHeight);
 namespace Ui {
 class TForm1;
 }  // namespace Ui
+namespace forms {
+class UpgradeBox;
+}  // namespace forms
 
 // The main window: the dish list with the current dish's picture and description, the
 // search controls, and every command of the program. The controls and their places come
@@ -130,4 +133,6 @@ private:
     int pressedTitle_ = -1;
     QList<QAction*> actions_;
     std::unique_ptr<Ui::TForm1> ui;
+    // The first open of an older base, shown while this window lives.
+    std::unique_ptr<forms::UpgradeBox> upgradeBox_;
 };

@@ -256,6 +256,61 @@ qint64 upgradeRoom(Database& db) {
     return bytes > 0 ? 2 * bytes + 1024 * 1024 : 0;
 }
 
+UpgradeProgress& upgradeProgress() {
+    static UpgradeProgress progress;
+    return progress;
+}
+
+// While one object of an upgrade is made, SQLite calls back every kStep of its steps; the
+// steps an object takes per row were counted on a base of 10 million orders, 100 000 dishes.
+class UpgradeStep {
+public:
+    static constexpr int kStep = 1000;
+    static constexpr qint64 kShownFrom = 2000;  // of kStep steps
+
+    UpgradeStep(Database& db, QString what, qint64 rows, qint64 stepsPerRow)
+        : db_(db), what_(std::move(what)), total_(std::max<qint64>(1, rows * stepsPerRow / kStep)) {
+        // An object of a few hundred thousand orders or tens of thousands of dishes is made
+        // in a blink: nothing is shown, and nothing else runs meanwhile.
+        if (upgradeProgress() && total_ >= kShownFrom) {
+            sqlite3_progress_handler(db_.handle(), kStep, &UpgradeStep::onStep, this);
+        }
+    }
+    ~UpgradeStep() {
+        sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr);
+        if (calls_ > 0 && !stopped_) {
+            try {
+                upgradeProgress()(what_, total_, total_);  // made: its box goes
+            } catch (...) {
+            }
+        }
+    }
+    UpgradeStep(const UpgradeStep&) = delete;
+    bool stopped() const { return stopped_; }
+    UpgradeStep& operator=(const UpgradeStep&) = delete;
+
+private:
+    // A nonzero answer interrupts the statement, which SQLite then rolls back.
+    static int onStep(void* self) {
+        auto* step = static_cast<UpgradeStep*>(self);
+        ++step->calls_;
+        if (step->stopped_) {
+            return 0;  // what runs after the stop (the keys of this run only) runs to its end
+        }
+        // The estimate may fall short: the bar then waits just short of its end.
+        step->done_ = std::min(step->done_ + 1, step->total_ - step->total_ / 100);
+        step->stopped_ = !upgradeProgress()(step->what_, step->done_, step->total_);
+        return step->stopped_ ? 1 : 0;
+    }
+
+    Database& db_;
+    QString what_;
+    qint64 total_;
+    qint64 done_ = 0;
+    qint64 calls_ = 0;
+    bool stopped_ = false;
+};
+
 // A base made before the orders had their date index gets it when it is first opened for
 // writing; a base that may not be written is read without it. A base that another copy of
 // the program holds busy gets it next time.
@@ -268,7 +323,9 @@ void ensureOrderDateIndex(Database& db) {
         db.exec(statements::orderDateIndex());
     } catch (const StoreError& error) {
         const int primary = error.code() & 0xFF;
-        if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED && primary != SQLITE_READONLY) {
+        // Stopped by the user (SQLITE_INTERRUPT): the summary reads without it this run.
+        if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED && primary != SQLITE_READONLY &&
+            primary != SQLITE_INTERRUPT) {
             throw;
         }
     }
@@ -409,9 +466,31 @@ void Database::upgrade() {
         noRoom(needed);
         return;
     }
+    qint64 orders = 0;
+    qint64 dishes = 0;
+    if (hasTable("orders") && hasTable("goods")) {
+        Statement rows(*this, statements::upgradeRows());
+        rows.step();
+        orders = rows.columnInteger(0);
+        dishes = rows.columnInteger(1);
+        rows.run();
+    }
     try {
-        prepareSortKeys(*this, true);
-        ensureOrderDateIndex(*this);
+        // The index first, in a statement of its own: the schema's statements that the keys'
+        // step runs would make it too, inside the keys' transaction.
+        // Stopped by the user, the rest waits for the next start too: the base is read as a
+        // read-only one is.
+        bool stopped = false;
+        {
+            UpgradeStep step(*this, QStringLiteral("Тапсырыстардың күн индексі жасалып жатыр…"),
+                             orders, 14);
+            ensureOrderDateIndex(*this);
+            stopped = step.stopped();
+        }
+        UpgradeStep step(*this,
+                         QStringLiteral("Тағам атауларының сұрыптау кілттері жасалып жатыр…"),
+                         dishes, 32);
+        prepareSortKeys(*this, !stopped);
     } catch (const StoreError& error) {
         if ((error.code() & 0xFF) != SQLITE_FULL) {
             throw;
@@ -680,6 +759,10 @@ std::shared_ptr<Database> connectionFor(const QString& dataFolder) {
     auto database = Database::open(path);
     cache[path] = database;
     return database;
+}
+
+void setUpgradeProgress(UpgradeProgress progress) {
+    upgradeProgress() = std::move(progress);
 }
 
 QString takeOpeningNote(const QString& dataFolder) {

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,15 @@ std::optional<SchemaProblem> schemaProblem(Database& db);
 // A schema statement in a form two writings of it share (white space, comments, letter case
 // outside literals and "if not exists" do not count).
 QString normalisedStatement(const QString& sql);
+
+// What the first writable open of an older base is making (its sort keys, the orders' date
+// index), and how far it has come: done of about total steps. The windows register it to
+// show a progress box while the open works; returning false stops that object, and the base
+// opens without it, read as a read-only base is read, to be made on the next start. Each
+// object is made in a transaction of its own: a run killed half way leaves the base as it
+// was before that object, and the next start makes it.
+using UpgradeProgress = std::function<bool(const QString& what, qint64 done, qint64 total)>;
+void setUpgradeProgress(UpgradeProgress progress);
 
 // The connection for a data folder, opened once and kept for the run, shared by every query,
 // the dish details and the dish cursor. A failed open is not remembered, so the next window

@@ -393,6 +393,11 @@ QString upgradeSize() {
         "(select Nm, Tys from goods limit 1000)) end");
 }
 
+QString upgradeRows() {
+    return QStringLiteral(
+        "select (select coalesce(max(rowid), 0) from orders), (select count(*) from goods)");
+}
+
 QString sortKeysSuspect() {
     return QStringLiteral(
         "select exists (select 1 from sortkeys k join goods g using (Code) where "

@@ -130,6 +130,8 @@ QString orderDateIndex();
 // About how many bytes an older base's upgrade writes once: the orders' date index when it is
 // missing, the dishes' sort keys when their tables are; and giving back the log's room.
 QString upgradeSize();
+// How many order lines and dishes an upgrade walks over, about (the last order's rowid).
+QString upgradeRows();
 // Whether the sort keys hold one far longer than its text's key can be (8 bytes a byte of the
 // text and 64 more; only keys past 256 bytes are measured against their text, so the scan reads
 // the keys' table alone), or one of 64 from a random place that is not its text's key.

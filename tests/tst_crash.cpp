@@ -1,5 +1,6 @@
 #include <signal.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -22,6 +23,7 @@ class CrashTest : public QObject {
 
 private slots:
     void killedAtRandomLosesNothingAcknowledged();
+    void killedUpgradeIsFinishedOnTheNextStart();
 };
 
 void CrashTest::killedAtRandomLosesNothingAcknowledged() {
@@ -78,6 +80,75 @@ void CrashTest::killedAtRandomLosesNothingAcknowledged() {
     qInfo("%d kills, %d acknowledged records, %d lost", kills, acknowledged, lost);
     QVERIFY(acknowledged > kills);  // the harness really worked between the kills
     QCOMPARE(lost, 0);
+}
+
+namespace {
+
+// Takes from a base what a newer program adds on its first writable open (the sort keys'
+// tables and triggers, the orders' date index), as in a base the previous release made.
+void makeOlder(store::Database& db) {
+    db.exec(QStringLiteral(
+        "drop index orders_dt; drop trigger goods_sortkeys_insert; drop trigger "
+        "goods_sortkeys_update; drop trigger goods_sortkeys_delete; drop table sortkeys; drop "
+        "table sortkeys_due; drop table sortkeys_version"));
+}
+
+bool upgraded(store::Database& db) {
+    store::Statement made(db, QStringLiteral("select count(*) from sqlite_schema where name in "
+                                             "('orders_dt', 'sortkeys', 'goods_sortkeys_delete')"));
+    return made.step() && made.columnInteger(0) == 3;
+}
+
+}  // namespace
+
+// The first open of an older base, killed at random moments while it makes what the program
+// adds: the next open finishes it, and the base stays whole with every order it held.
+void CrashTest::killedUpgradeIsFinishedOnTheNextStart() {
+    TestFolder folder;
+    folder.addManyOrders(300000);
+    const QString ordersHeld = QStringLiteral(
+        "select count(*) || ' ' || total(summ) || ' ' || max(dt) from orders where rowid <= "
+        "300000");
+    const QString before = folder.scalar(ordersHeld).toString();
+    const QString path = store::databasePath(folder.dataFolder());
+    // How long the upgrade takes here: the kills fall before, during and just after it.
+    makeOlder(folder.db());
+    QElapsedTimer timer;
+    timer.start();
+    store::forgetConnections();
+    QVERIFY(upgraded(*store::Database::open(path)));
+    const int upgradeMs = static_cast<int>(timer.elapsed());
+    const QString harness =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/crash_harness");
+    QRandomGenerator random(20261213);
+    int midway = 0;
+    const int upgradeKills = kills * 2 / 3;  // twenty in the test command's run
+    for (int kill = 0; kill < upgradeKills; ++kill) {
+        makeOlder(folder.db());
+        store::forgetConnections();
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        run.setProcessEnvironment(environment);
+        run.start(harness, {folder.path(), QString::number(1000000 + kill * 100000)});
+        QVERIFY(run.waitForStarted());
+        QThread::msleep(100 + random.bounded(upgradeMs + 300));
+        ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
+        QVERIFY(run.waitForFinished(10000));
+        midway += upgraded(*store::Database::inspect(path)) ? 0 : 1;
+        auto db = store::Database::open(path);
+        QVERIFY(upgraded(*db));
+        store::Statement check(*db, QStringLiteral("PRAGMA integrity_check"));
+        QVERIFY(check.step());
+        QCOMPARE(check.column(0).toString(), QStringLiteral("ok"));
+        check.run();
+        store::Statement held(*db, ordersHeld);
+        QVERIFY(held.step());
+        QCOMPARE(held.column(0).toString(), before);
+    }
+    qInfo("%d kills, %d in the middle of the upgrade (it takes %d ms)", upgradeKills, midway,
+          upgradeMs);
+    QVERIFY(midway > 0);
 }
 
 int main(int argc, char** argv) {
