@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "store/error.h"
 
@@ -185,17 +186,18 @@ bool beyondLimit(const QSize& size, const QByteArray& format) {
 // short) may fill the missing part grey and only warn, in the toolkit's log: libjpeg says
 // "Premature end of JPEG file" or "Corrupt JPEG data: premature end of data segment". The
 // warnings of the thread that reads are caught while it reads; every message still goes on to
-// the handler before.
+// the handler before. The handler is installed once for the run and stays: pictures are read
+// on several threads at once (the menu import), and handlers installed and put back by each
+// read in turn would end up calling themselves.
 class DecoderWarnings {
 public:
     DecoderWarnings() {
+        static std::once_flag installed;
+        std::call_once(installed,
+                       [] { previous_ = qInstallMessageHandler(&DecoderWarnings::handle); });
         current_ = this;
-        previous_ = qInstallMessageHandler(&DecoderWarnings::handle);
     }
-    ~DecoderWarnings() {
-        qInstallMessageHandler(previous_.load());
-        current_ = nullptr;
-    }
+    ~DecoderWarnings() { current_ = nullptr; }
     DecoderWarnings(const DecoderWarnings&) = delete;
     DecoderWarnings& operator=(const DecoderWarnings&) = delete;
 
@@ -220,8 +222,8 @@ private:
         }
     }
 
-    static thread_local DecoderWarnings* current_;
-    // Other threads' messages pass through here too while a picture is read.
+    static thread_local DecoderWarnings* current_;  // the read of this thread, if any
+    // Every thread's messages pass through here, to the handler that was there before.
     static std::atomic<QtMessageHandler> previous_;
     QString cutShort_;
 };
