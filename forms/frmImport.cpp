@@ -201,7 +201,6 @@ TFormImport::TFormImport(QWidget* parent, rules::CurrentDish& main)
     setModal(true);
     forms::styleGrid(ui->DBGrid1);
     ui->DBGrid1->setModel(&Table1);
-    ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->DBGrid1->verticalHeader()->hide();
     ui->DBGrid1->setColumnWidth(ImportPlanTable::LineColumn, 50);
     ui->DBGrid1->setColumnWidth(ImportPlanTable::ResultColumn, 90);

@@ -212,7 +212,6 @@ TFormSummary::TFormSummary(QWidget* parent)
     // The window's grid: the title row sorts; rows are whole and read-only.
     forms::styleGrid(ui->DBGrid1);
     ui->DBGrid1->setModel(&Table1);
-    ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->DBGrid1->verticalHeader()->hide();
     QHeaderView* header = ui->DBGrid1->horizontalHeader();
     header->setSectionsClickable(true);

@@ -265,6 +265,26 @@ QSize measure(QImageReader& reader, const QSize& bitmapSides, const QString& pat
     return size;
 }
 
+// Opens a chosen picture file for its reader and measures it, as both the editor and the
+// import's dry run do before any pixel is decoded: a metafile, a file that is no regular
+// file, a bitmap cut short and a picture past the limit are refused here.
+QSize openMeasured(const QString& path, QFile& file, QImageReader& reader) {
+    const QString suffix = QFileInfo(path).suffix();
+    const QString extension = suffix.toLower();
+    if (extension == QLatin1String("wmf") || extension == QLatin1String("emf")) {
+        throw AppError(QStringLiteral("%1 — метафайл (.%2): программа метафайлдарды көрсете "
+                                      "алмайды; суретті алдымен BMP, JPEG немесе PNG етіп сақтаңыз")
+                           .arg(quoted(path), suffix));
+    }
+    openRegularFile(path, file);
+    refuseTruncatedBitmap(file, path);
+    const QSize bitmapSides = bitmapHeaderSize(file);  // read before the reader moves on
+    reader.setDevice(&file);
+    reader.setFormat(readerHint(extension));
+    reader.setDecideFormatFromContent(true);
+    return measure(reader, bitmapSides, path);
+}
+
 }  // namespace
 
 QString chooserFilter() {
@@ -277,21 +297,10 @@ QString chooserFilter() {
 }
 
 QImage loadPicture(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix();
-    const QString extension = suffix.toLower();
-    if (extension == QLatin1String("wmf") || extension == QLatin1String("emf")) {
-        throw AppError(QStringLiteral("%1 — метафайл (.%2): программа метафайлдарды көрсете "
-                                      "алмайды; суретті алдымен BMP, JPEG немесе PNG етіп сақтаңыз")
-                           .arg(quoted(path), suffix));
-    }
     QFile file;
-    openRegularFile(path, file);
-    refuseTruncatedBitmap(file, path);
-    const QSize bitmapSides = bitmapHeaderSize(file);  // read before the reader moves on
-    QImageReader reader(&file, readerHint(extension));
-    reader.setDecideFormatFromContent(true);
+    QImageReader reader;
+    const QSize stored = openMeasured(path, file, reader);
     reader.setAutoTransform(true);
-    const QSize stored = measure(reader, bitmapSides, path);
     // The bound applies to the picture as it stands: a camera's quarter turn swaps its sides.
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize bound = turned ? kLargest.transposed() : kLargest;
@@ -329,17 +338,9 @@ QImage loadPicture(const QString& path) {
 
 QString pictureProblem(const QString& path) {
     try {
-        const QString extension = QFileInfo(path).suffix().toLower();
-        if (extension == QLatin1String("wmf") || extension == QLatin1String("emf")) {
-            loadPicture(path);  // says why
-        }
         QFile file;
-        openRegularFile(path, file);
-        refuseTruncatedBitmap(file, path);
-        const QSize bitmapSides = bitmapHeaderSize(file);  // read before the reader moves on
-        QImageReader reader(&file, readerHint(extension));
-        reader.setDecideFormatFromContent(true);
-        const QSize size = measure(reader, bitmapSides, path);
+        QImageReader reader;
+        const QSize size = openMeasured(path, file, reader);
         if (!reader.canRead() || !size.isValid()) {
             return QStringLiteral("%1 файлындағы сурет оқылмады: %2")
                 .arg(quoted(path), readFailure(reader));
