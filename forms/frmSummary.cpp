@@ -5,7 +5,6 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
-#include <QCollator>
 #include <QGraphicsSimpleTextItem>
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
@@ -26,6 +25,7 @@
 #include "reports/htmlreport.h"
 #include "reports/paper.h"
 #include "reports/xlsxfile.h"
+#include "rules/summary.h"
 #include "store/datafolder.h"
 #include "store/error.h"
 #include "store/field.h"
@@ -37,10 +37,6 @@ namespace {
 
 const char* const kKeyTitles[] = {"Күні", "Айы", "Даяшы", "Тағам", "Тобы"};
 
-QDate monthDate(const QVariant& key) {
-    return QDate::fromString(key.toString() + QStringLiteral("-01"), Qt::ISODate);
-}
-
 }  // namespace
 
 // The table.
@@ -49,80 +45,22 @@ void SummaryTable::setRows(store::Grouping grouping, QList<store::SummaryRow> ro
     beginResetModel();
     grouping_ = grouping;
     rows_ = std::move(rows);
-    totals_ = store::SummaryRow();
-    totals_.key = QStringLiteral("Жиыны");
-    for (const store::SummaryRow& row : rows_) {
-        totals_.lines += row.lines;
-        totals_.quantity += row.quantity;
-        totals_.sum += row.sum;
-    }
+    totals_ = rules::summary::totalsOf(rows_);
     endResetModel();
 }
 
 double SummaryTable::share(const store::SummaryRow& row) const {
-    return totals_.sum == 0 ? 0 : row.sum * 100.0 / totals_.sum;
+    return rules::summary::share(row, totals_);
 }
 
 void SummaryTable::sortBy(int column, bool descending) {
     beginResetModel();
-    auto order = [descending](const auto& a, const auto& b) { return descending ? b < a : a < b; };
-    const bool names = grouping_ != store::Grouping::Day && grouping_ != store::Grouping::Month;
-    if (column == Key && names) {
-        // Sort keys once per row: comparing by the collator itself would be far slower.
-        QCollator collator(QLocale(QLocale::Kazakh, QLocale::Kazakhstan));
-        collator.setNumericMode(true);
-        std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
-        keys.reserve(static_cast<size_t>(rows_.size()));
-        for (qsizetype i = 0; i < rows_.size(); ++i) {
-            keys.emplace_back(collator.sortKey(keyText(rows_[i])), i);
-        }
-        std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
-            const int c = a.first.compare(b.first);
-            return descending ? c > 0 : c < 0;
-        });
-        QList<store::SummaryRow> sorted;
-        sorted.reserve(rows_.size());
-        for (const auto& key : keys) {
-            sorted.append(std::move(rows_[key.second]));
-        }
-        rows_ = std::move(sorted);
-    } else {
-        std::stable_sort(rows_.begin(), rows_.end(),
-                         [&](const store::SummaryRow& a, const store::SummaryRow& b) {
-                             switch (column) {
-                                 case Key:  // ISO days and months sort as text
-                                     return order(a.key.toString(), b.key.toString());
-                                 case Lines:
-                                     return order(a.lines, b.lines);
-                                 case Quantity:
-                                     return order(a.quantity, b.quantity);
-                                 default:
-                                     return order(a.sum, b.sum);
-                             }
-                         });
-    }
+    rules::summary::sortRows(rows_, grouping_, column, descending);
     endResetModel();
 }
 
 QString SummaryTable::keyText(const store::SummaryRow& row) const {
-    if (row.deleted != 0) {
-        const QString name = row.key.toString();
-        return name.isEmpty() ? QStringLiteral("(өшірілген тағам %1)").arg(row.deleted)
-                              : QStringLiteral("%1 (өшірілген)").arg(name);
-    }
-    switch (grouping_) {
-        case store::Grouping::Day:
-            return store::plainText(QDate::fromString(row.key.toString(), Qt::ISODate));
-        case store::Grouping::Month: {
-            const QDate month = monthDate(row.key);
-            return month.isValid()
-                       ? QStringLiteral("%1 %2").arg(QLocale().standaloneMonthName(month.month()),
-                                                     QString::number(month.year()))
-                       : QString();
-        }
-        default:
-            return row.key.toString();
-    }
+    return rules::summary::keyText(grouping_, row);
 }
 
 QStringList SummaryTable::titles() const {
@@ -283,9 +221,9 @@ store::Grouping TFormSummary::grouping() const {
 void TFormSummary::FormShow() {
     if (!shownBefore_) {
         shownBefore_ = true;
-        const QDate today = QDate::currentDate();
-        setRange(QDate(today.year(), today.month(), 1),
-                 today.addDays(today.daysInMonth() - today.day()));
+        const rules::summary::Range month =
+            rules::summary::quickRange(QuickRange::ThisMonth, QDate::currentDate());
+        setRange(month.first, month.last);
     }
     reload();
     ui->DBGrid1->setFocus();
@@ -310,34 +248,10 @@ void TFormSummary::RadioButtonClick() {
 }
 
 void TFormSummary::QuickRangeClick(QuickRange range) {
-    const QDate today = QDate::currentDate();
-    const QDate monthStart(today.year(), today.month(), 1);
-    wholeHistory_ = false;
-    switch (range) {
-        case QuickRange::Today:
-            setRange(today, today);
-            break;
-        case QuickRange::ThisWeek: {
-            const QDate monday = today.addDays(1 - today.dayOfWeek());
-            setRange(monday, monday.addDays(6));
-            break;
-        }
-        case QuickRange::ThisMonth:
-            setRange(monthStart, monthStart.addMonths(1).addDays(-1));
-            break;
-        case QuickRange::LastMonth:
-            setRange(monthStart.addMonths(-1), monthStart.addDays(-1));
-            break;
-        case QuickRange::ThisYear:
-            setRange(QDate(today.year(), 1, 1), QDate(today.year(), 12, 31));
-            break;
-        case QuickRange::All: {
-            const auto [first, last] = store::orderDates(store::dataFolder());
-            setRange(first.isValid() ? first : today, last.isValid() ? last : today);
-            wholeHistory_ = true;
-            break;
-        }
-    }
+    const rules::summary::Range days =
+        rules::summary::quickRange(range, QDate::currentDate(), store::dataFolder());
+    setRange(days.first, days.last);
+    wholeHistory_ = days.wholeHistory;
     reload();
 }
 
@@ -366,7 +280,7 @@ void TFormSummary::widenNumberColumns() {
 
 void TFormSummary::DBGrid1TitleClick(int column) {
     // A second click on the same title turns the order round; numbers start largest first.
-    sortDescending_ = column == sortColumn_ ? !sortDescending_ : column != SummaryTable::Key;
+    sortDescending_ = rules::summary::sortsDescending(column, sortColumn_, sortDescending_);
     sortColumn_ = column;
     ui->DBGrid1->horizontalHeader()->setSortIndicator(
         column, sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -376,20 +290,7 @@ void TFormSummary::DBGrid1TitleClick(int column) {
 }
 
 QList<std::pair<QString, double>> TFormSummary::bars() const {
-    QList<std::pair<QString, double>> bars;
-    const int groups = Table1.groupCount();
-    const int shown = groups > MaxBars ? MaxBars - 1 : groups;
-    for (int i = 0; i < shown; ++i) {
-        bars.append({Table1.keyText(Table1.group(i)), Table1.group(i).sum});
-    }
-    if (groups > shown) {
-        double rest = 0;
-        for (int i = shown; i < groups; ++i) {
-            rest += Table1.group(i).sum;
-        }
-        bars.append({QStringLiteral("басқалары"), rest});
-    }
-    return bars;
+    return rules::summary::bars(Table1.groupedBy(), Table1.groups());
 }
 
 void TFormSummary::redrawChart() {
@@ -399,30 +300,11 @@ void TFormSummary::redrawChart() {
     chart->legend()->hide();
     chart->setMargins(QMargins(2, 2, 2, 2));
     const auto shown = bars();
-    // The bar of the groups past the chart's ("басқалары") may sum to many times any other
-    // bar: the axis is then made for the other bars alone, and that bar is cut at the axis'
-    // end, lighter, with its sum written on it.
-    const bool hasRest = Table1.groupCount() > MaxBars;
-    const auto others = shown.size() - (hasRest ? 1 : 0);
-    double top = 0;
-    for (qsizetype i = 0; i < others; ++i) {
-        top = std::max(top, shown[i].second);
-    }
-    const double rest = hasRest ? shown.last().second : 0;
-    const bool cutRest = hasRest && top > 0 && rest > top * 1.25;
-    if (!cutRest) {
-        top = std::max(top, rest);
-    }
-    // Sums of six digits and more would print the axis' labels into one another: the axis
-    // counts in thousands, millions or billions, as its largest sum needs.
-    struct Unit {
-        double from;
-        double size;
-        const char* name;
-    };
-    const Unit units[] = {{1e9, 1e9, " млрд"}, {1e6, 1e6, " млн"}, {1e5, 1e3, " мың"}, {0, 1, ""}};
-    const Unit unit = *std::find_if(std::begin(units), std::end(units) - 1,
-                                    [top](const Unit& u) { return top >= u.from; });
+    // The bar of the groups past the chart's ("басқалары") may be cut at the axis' end,
+    // lighter, with its sum written on it; the axis may count in thousands, millions or
+    // billions (rules::summary::scaleOf).
+    const rules::summary::Scale scale =
+        rules::summary::scaleOf(shown, Table1.groupCount() > MaxBars);
     auto* series = new QHorizontalBarSeries;
     auto* set = new QBarSet(QStringLiteral("Сомасы"));
     set->setColor(QColor(192, 220, 192).darker(140));
@@ -445,7 +327,7 @@ void TFormSummary::redrawChart() {
             text += QLatin1Char(' ');
         }
         labels.append(text);
-        *set << bar->second / unit.size;
+        *set << bar->second / scale.unitSize;
     }
     series->append(set);
     series->setBarWidth(0.8);
@@ -456,9 +338,9 @@ void TFormSummary::redrawChart() {
     categories->setTruncateLabels(false);  // shortened above to what fits, never to "..."
     auto* values = new QValueAxis;
     values->setLabelFormat(QStringLiteral("%g"));
-    if (*unit.name != '\0') {
+    if (!scale.unitName.isEmpty()) {
         // The unit as the axis' title: Qt Charts reads a label format as Latin-1.
-        values->setTitleText(QStringLiteral("Сомасы,") + QString::fromUtf8(unit.name));
+        values->setTitleText(QStringLiteral("Сомасы,") + scale.unitName);
         values->setTitleFont(labelFont);
     }
     values->setMin(0);
@@ -469,11 +351,11 @@ void TFormSummary::redrawChart() {
     series->attachAxis(categories);
     series->attachAxis(values);
     if (!shown.isEmpty()) {
-        values->setRange(0, top > 0 ? top / unit.size : 1);
+        values->setRange(0, scale.top > 0 ? scale.top / scale.unitSize : 1);
         values->applyNiceNumbers();
     }
-    if (cutRest) {
-        showCutBar(chart, series, rest / unit.size, QString::fromUtf8(unit.name), labelFont);
+    if (scale.cutRest) {
+        showCutBar(chart, series, scale.rest / scale.unitSize, scale.unitName, labelFont);
     }
     QChart* old = ui->Chart1->chart();
     ui->Chart1->setChart(chart);

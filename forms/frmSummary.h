@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "rules/summary.h"
 #include "store/summary.h"
 
 class QChart;
@@ -13,7 +14,14 @@ class QHorizontalBarSeries;
 // The sales summary's table: one row per group and a totals row that stays last.
 class SummaryTable : public QAbstractTableModel {
 public:
-    enum Column { Key, Lines, Quantity, Sum, Share, ColumnCount };
+    enum Column {
+        Key = rules::summary::Key,
+        Lines = rules::summary::Lines,
+        Quantity = rules::summary::Quantity,
+        Sum = rules::summary::Sum,
+        Share = rules::summary::Share,
+        ColumnCount = rules::summary::ColumnCount
+    };
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -24,6 +32,8 @@ public:
 
     int groupCount() const { return static_cast<int>(rows_.size()); }
     const store::SummaryRow& group(int row) const { return rows_[row]; }
+    const QList<store::SummaryRow>& groups() const { return rows_; }
+    store::Grouping groupedBy() const { return grouping_; }
     const store::SummaryRow& totals() const { return totals_; }
     double share(const store::SummaryRow& row) const;
 
@@ -56,7 +66,7 @@ class TFormSummary;
 class TFormSummary : public QDialog {
     Q_OBJECT
 public:
-    enum class QuickRange { Today, ThisWeek, ThisMonth, LastMonth, ThisYear, All };
+    using QuickRange = rules::summary::QuickRange;
 
     explicit TFormSummary(QWidget* parent);
     ~TFormSummary() override;
@@ -76,7 +86,7 @@ public:
     // The chart's bars: (label, sum), in the table's order.
     QList<std::pair<QString, double>> bars() const;
 
-    static constexpr int MaxBars = 31;
+    static constexpr int MaxBars = rules::summary::MaxBars;
 
 private:
     void setRange(const QDate& first, const QDate& last);

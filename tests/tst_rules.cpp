@@ -8,6 +8,7 @@
 #include "rules/number.h"
 #include "rules/order.h"
 #include "rules/search.h"
+#include "rules/summary.h"
 #include "store/backup.h"
 #include "store/database.h"
 #include "store/datafolder.h"
@@ -51,6 +52,8 @@ QString errorOf(F&& call) {
 Q_DECLARE_METATYPE(rules::SearchField)
 Q_DECLARE_METATYPE(rules::Quantity)
 Q_DECLARE_METATYPE(rules::backups::DailyCopy::Outcome)
+Q_DECLARE_METATYPE(rules::summary::QuickRange)
+Q_DECLARE_METATYPE(store::Grouping)
 
 // The program's rules, asked as the windows ask them, with no window.
 class RulesTest : public QObject {
@@ -69,6 +72,16 @@ private slots:
     void changeAndDeleteDecisions();
     void dailyCopies_data();
     void dailyCopies();
+    void summaryRanges_data();
+    void summaryRanges();
+    void summaryShares_data();
+    void summaryShares();
+    void summaryBars_data();
+    void summaryBars();
+    void summaryAxis_data();
+    void summaryAxis();
+    void summarySort_data();
+    void summarySort();
 };
 
 void RulesTest::searchTexts_data() {
@@ -382,4 +395,179 @@ void RulesTest::dailyCopies() {
         QCOMPARE(made.path, folder.filePath(rules::backups::dailyName(today)));
         QCOMPARE(store::checkCopy(made.path).dishes, 2);
     }
+}
+
+void RulesTest::summaryRanges_data() {
+    QTest::addColumn<rules::summary::QuickRange>("range");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    using R = rules::summary::QuickRange;
+    const auto row = [](const char* name, R range, const char* today, const char* first,
+                        const char* last) {
+        const auto day = [](const char* iso) { return QDate::fromString(iso, Qt::ISODate); };
+        QTest::newRow(name) << range << day(today) << day(first) << day(last);
+    };
+    row("today", R::Today, "2024-02-29", "2024-02-29", "2024-02-29");
+    row("week, on a Monday", R::ThisWeek, "2024-02-26", "2024-02-26", "2024-03-03");
+    row("week, on a Sunday", R::ThisWeek, "2024-03-03", "2024-02-26", "2024-03-03");
+    row("week over the year's end", R::ThisWeek, "2025-01-01", "2024-12-30", "2025-01-05");
+    row("month, leap February", R::ThisMonth, "2024-02-10", "2024-02-01", "2024-02-29");
+    row("month, February", R::ThisMonth, "2023-02-28", "2023-02-01", "2023-02-28");
+    row("month of 30 days", R::ThisMonth, "2024-04-30", "2024-04-01", "2024-04-30");
+    row("month, the year's last day", R::ThisMonth, "2024-12-31", "2024-12-01", "2024-12-31");
+    row("last month from March 31", R::LastMonth, "2024-03-31", "2024-02-01", "2024-02-29");
+    row("last month from January", R::LastMonth, "2025-01-01", "2024-12-01", "2024-12-31");
+    row("year, leap", R::ThisYear, "2024-02-29", "2024-01-01", "2024-12-31");
+}
+
+// The days a quick range covers, from the day it is asked on; no base is read.
+void RulesTest::summaryRanges() {
+    QFETCH(rules::summary::QuickRange, range);
+    QFETCH(QDate, today);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    const rules::summary::Range days = rules::summary::quickRange(range, today);
+    QCOMPARE(days.first, first);
+    QCOMPARE(days.last, last);
+    QVERIFY(!days.wholeHistory);
+}
+
+void RulesTest::summaryShares_data() {
+    QTest::addColumn<QList<double>>("sums");
+    QTest::addColumn<QList<double>>("shares");
+    QTest::newRow("quarters") << QList<double>{50, 150} << QList<double>{25, 75};
+    QTest::newRow("nothing sold") << QList<double>{0, 0} << QList<double>{0, 0};
+    QTest::newRow("a void") << QList<double>{300, -100} << QList<double>{150, -50};
+}
+
+// The totals row sums every group; each group's share is of the totals' sum.
+void RulesTest::summaryShares() {
+    QFETCH(QList<double>, sums);
+    QFETCH(QList<double>, shares);
+    QList<store::SummaryRow> rows;
+    for (const double sum : sums) {
+        rows.append({QStringLiteral("x"), 0, 2, 3, sum});
+    }
+    const store::SummaryRow totals = rules::summary::totalsOf(rows);
+    QCOMPARE(totals.lines, 2 * rows.size());
+    QCOMPARE(totals.quantity, 3 * rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rules::summary::share(rows[i], totals), shares[i]);
+    }
+}
+
+void RulesTest::summaryBars_data() {
+    QTest::addColumn<int>("groups");  // of sums 1, 2, 3, ...
+    QTest::addColumn<QString>("lastLabel");
+    QTest::addColumn<double>("lastSum");
+    QTest::newRow("30") << 30 << "30" << 30.0;
+    QTest::newRow("31: every one") << 31 << "31" << 31.0;
+    QTest::newRow("32: the last two as one") << 32 << "басқалары" << 63.0;
+}
+
+// At most 31 bars: past them, 30 groups and one of the rest.
+void RulesTest::summaryBars() {
+    QFETCH(int, groups);
+    QFETCH(QString, lastLabel);
+    QFETCH(double, lastSum);
+    QList<store::SummaryRow> rows;
+    for (int i = 1; i <= groups; ++i) {
+        rows.append({QString::number(i), 0, 1, 1, static_cast<double>(i)});
+    }
+    const auto bars = rules::summary::bars(store::Grouping::Waiter, rows);
+    QCOMPARE(bars.size(), std::min(groups, 31));
+    QCOMPARE(bars.first().first, QStringLiteral("1"));
+    QCOMPARE(bars.last().first, lastLabel);
+    QCOMPARE(bars.last().second, lastSum);
+}
+
+void RulesTest::summaryAxis_data() {
+    QTest::addColumn<double>("largest");
+    QTest::addColumn<double>("rest");  // the bar of the rest; 0 for none
+    QTest::addColumn<double>("top");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("five digits") << 99999.0 << 0.0 << 99999.0 << "" << false;
+    QTest::newRow("six digits: thousands") << 100000.0 << 0.0 << 100000.0 << " мың" << false;
+    QTest::newRow("below a million") << 999999.0 << 0.0 << 999999.0 << " мың" << false;
+    QTest::newRow("millions") << 1e6 << 0.0 << 1e6 << " млн" << false;
+    QTest::newRow("below a billion") << 999999999.0 << 0.0 << 999999999.0 << " млн" << false;
+    QTest::newRow("billions") << 1e9 << 0.0 << 1e9 << " млрд" << false;
+    QTest::newRow("rest at 1.25 times: whole") << 100.0 << 125.0 << 125.0 << "" << false;
+    QTest::newRow("rest past it: cut") << 100.0 << 126.0 << 100.0 << "" << true;
+    QTest::newRow("a cut rest sets no unit") << 99999.0 << 5e6 << 99999.0 << "" << true;
+    QTest::newRow("the rest sets the unit") << 99999.0 << 100000.0 << 100000.0 << " мың" << false;
+    QTest::newRow("others all 0: whole") << 0.0 << 50.0 << 50.0 << "" << false;
+}
+
+// The value axis' end and unit, and when the bar of the rest is cut at it.
+void RulesTest::summaryAxis() {
+    QFETCH(double, largest);
+    QFETCH(double, rest);
+    QFETCH(double, top);
+    QFETCH(QString, unit);
+    QFETCH(bool, cut);
+    QList<std::pair<QString, double>> bars = {{"a", largest / 2}, {"b", largest}};
+    if (rest > 0) {
+        bars.append({"басқалары", rest});
+    }
+    const rules::summary::Scale scale = rules::summary::scaleOf(bars, rest > 0);
+    QCOMPARE(scale.top, top);
+    QCOMPARE(scale.unitName, unit);
+    QCOMPARE(scale.cutRest, cut);
+    QVERIFY(scale.top / scale.unitSize < 100000);
+}
+
+void RulesTest::summarySort_data() {
+    QTest::addColumn<store::Grouping>("grouping");
+    QTest::addColumn<QStringList>("keys");  // with sums 1, 2, 3, ...
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("clicks");  // on the column's title
+    QTest::addColumn<QStringList>("sorted");
+    using G = store::Grouping;
+    using C = rules::summary::Column;
+    const QStringList names = {"Өрік", "Тағам 10", "Ас", "Қымыз", "Тағам 2", "Бал"};
+    QTest::newRow("names, Kazakh alphabet")
+        << G::Dish << names << int(C::Key) << 1
+        << QStringList{"Ас", "Бал", "Қымыз", "Өрік", "Тағам 2", "Тағам 10"};
+    QTest::newRow("names, turned round")
+        << G::Group << names << int(C::Key) << 2
+        << QStringList{"Тағам 10", "Тағам 2", "Өрік", "Қымыз", "Бал", "Ас"};
+    QTest::newRow("sum, largest first")
+        << G::Waiter << names << int(C::Sum) << 1
+        << QStringList{"Бал", "Тағам 2", "Қымыз", "Ас", "Тағам 10", "Өрік"};
+    QTest::newRow("share, smallest on a second click")
+        << G::Waiter << names << int(C::Share) << 2 << names;
+    const QStringList days = {"2024-03-01", "2023-12-31", "2024-02-29"};
+    QTest::newRow("days by date") << G::Day << days << int(C::Key) << 1
+                                  << QStringList{"2023-12-31", "2024-02-29", "2024-03-01"};
+    QTest::newRow("months by date")
+        << G::Month << QStringList{"2024-10", "2024-02", "2023-12"} << int(C::Key) << 1
+        << QStringList{"2023-12", "2024-02", "2024-10"};
+}
+
+// The groups' order after clicks on a column's title.
+void RulesTest::summarySort() {
+    QFETCH(store::Grouping, grouping);
+    QFETCH(QStringList, keys);
+    QFETCH(int, column);
+    QFETCH(int, clicks);
+    QFETCH(QStringList, sorted);
+    QList<store::SummaryRow> rows;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        rows.append({keys[i], 0, 1, 1, static_cast<double>(i + 1)});
+    }
+    int sortedColumn = -1;
+    bool descending = false;
+    for (int i = 0; i < clicks; ++i) {
+        descending = rules::summary::sortsDescending(column, sortedColumn, descending);
+        sortedColumn = column;
+        rules::summary::sortRows(rows, grouping, column, descending);
+    }
+    QStringList order;
+    for (const store::SummaryRow& row : rows) {
+        order.append(row.key.toString());
+    }
+    QCOMPARE(order, sorted);
 }
