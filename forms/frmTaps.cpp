@@ -18,7 +18,6 @@
 #include "rules/waiter.h"
 #include "store/error.h"
 #include "store/field.h"
-#include "store/statements.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
 
@@ -79,8 +78,8 @@ bool TForm3::FormShow() {
     // The order is taken for this dish at this price, or not at all.
     shown_.code = currentDish_.field(QStringLiteral("Code")).asInteger();
     shown_.price = currentDish_.field(QStringLiteral("PS")).value();
-    shown_.name = storedName();
-    waiters_->setWaiters(knownWaiters());
+    shown_.name = rules::storedName(Query1, shown_.code);
+    waiters_->setWaiters(rules::recentWaiters(Query1));
     ui->Edit1->setFocus();
     return true;
 }
@@ -124,26 +123,20 @@ void TForm3::BitBtn1Click() {
         return;
     }
     // --- end of the closed day's question.
-    Query1.clearLines();
-    Query1.addLine(store::statements::insertOrder(shown_, ui->Edit1->text(), figures.quantity,
-                                                  figures.sum, ui->dtp1->date()));
-    if (Query1.execSQL() == 0) {
-        explainRefusedOrder();
-        return;
+    const rules::OrderAnswer answer =
+        rules::takeOrder(Query1, shown_, ui->Edit1->text(), figures, ui->dtp1->date());
+    switch (answer.outcome) {
+        case rules::OrderAnswer::Outcome::Written:
+            accept();
+            return;
+        case rules::OrderAnswer::Outcome::DishGone:
+            throw AppError(
+                QStringLiteral("Бұл тағам мәзірде енді жоқ: оны бағдарламаның басқа "
+                               "көшірмесі өшірді не өзгертті. Тапсырыс жазылмады"));
+        case rules::OrderAnswer::Outcome::PriceChanged:
+            showNewPrice(answer.price);
+            return;
     }
-    accept();
-}
-
-QStringList TForm3::knownWaiters() {
-    Query1.clearLines();
-    Query1.addLine(store::statements::recentWaiters(rules::WaiterLines));
-    Query1.open();
-    QStringList names;
-    for (Query1.first(); !Query1.eof(); Query1.next()) {
-        names.append(Query1.fieldByName(QStringLiteral("fio")).asString());
-    }
-    Query1.close();
-    return names;
 }
 
 bool TForm3::confirmWaiterAndDate() {
@@ -167,26 +160,7 @@ bool TForm3::confirmWaiterAndDate() {
     return true;
 }
 
-QVariant TForm3::storedName() {
-    Query1.clearLines();
-    Query1.addLine(store::statements::dishNow(shown_.code));
-    Query1.open();
-    const QVariant name =
-        Query1.recordCount() > 0 ? Query1.fieldByName(QStringLiteral("Nm")).value() : QVariant();
-    Query1.close();
-    return name;
-}
-
-void TForm3::explainRefusedOrder() {
-    const QVariant name = storedName();
-    if (name.isNull() || name != shown_.name) {
-        throw AppError(
-            QStringLiteral("Бұл тағам мәзірде енді жоқ: оны бағдарламаның басқа "
-                           "көшірмесі өшірді не өзгертті. Тапсырыс жазылмады"));
-    }
-    Query1.open();
-    const store::Field price = Query1.fieldByName(QStringLiteral("PS"));
-    Query1.close();
+void TForm3::showNewPrice(const store::Field& price) {
     const QString before = ui->Edit3->text();
     shown_.price = price.value();
     ui->Edit3->setText(price.asString());

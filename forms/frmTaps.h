@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <memory>
 
+#include "rules/order.h"
 #include "store/query.h"
-#include "store/statements.h"
 
 namespace rules {
 class CurrentDish;
@@ -35,18 +35,15 @@ public:
     store::Query Query1;
 
 private:
-    // Why the store took no order, told to the user; the dialog then shows the price as it is.
-    void explainRefusedOrder();
-    // The current dish's name as the menu holds it now (null when it is gone).
-    QVariant storedName();
-    // The waiters of the latest orders, the most recent first.
-    QStringList knownWaiters();
+    // The dish's price changed since the dialog showed it: the dialog shows the new one and
+    // the sum at it, and says so; the order is not written yet.
+    void showNewPrice(const store::Field& price);
     // Asks about a waiter typed nearly as a known one (Yes takes the known spelling) and about
     // a date past tomorrow; false when the order is not to be written yet.
     bool confirmWaiterAndDate();
 
     rules::CurrentDish& currentDish_;
-    store::statements::ShownDish shown_;
+    rules::ShownDish shown_;
     forms::WaiterCompleter* waiters_ = nullptr;
     std::unique_ptr<Ui::TForm3> ui;
 };

@@ -5,6 +5,8 @@
 #include "rules/number.h"
 #include "store/error.h"
 #include "store/field.h"
+#include "store/query.h"
+#include "store/statements.h"
 
 namespace rules {
 
@@ -43,6 +45,34 @@ OrderFigures orderFigures(const QString& quantity, const QString& price) {
 
 bool orderIsComplete(const QString& waiter, const QString& quantity) {
     return !waiter.isEmpty() && !quantity.isEmpty();
+}
+
+QVariant storedName(store::Query& query, qint64 code) {
+    query.clearLines();
+    query.addLine(store::statements::dishNow(code));
+    query.open();
+    const QVariant name =
+        query.recordCount() > 0 ? query.fieldByName(QStringLiteral("Nm")).value() : QVariant();
+    query.close();
+    return name;
+}
+
+OrderAnswer takeOrder(store::Query& query, const ShownDish& dish, const QString& waiter,
+                      const OrderFigures& figures, const QDate& date) {
+    query.clearLines();
+    query.addLine(store::statements::insertOrder(dish.code, dish.name, dish.price, waiter,
+                                                 figures.quantity, figures.sum, date));
+    if (query.execSQL() != 0) {
+        return {};
+    }
+    const QVariant name = storedName(query, dish.code);
+    if (name.isNull() || name != dish.name) {
+        return {OrderAnswer::Outcome::DishGone, store::Field(QVariant())};
+    }
+    query.open();
+    const store::Field price = query.fieldByName(QStringLiteral("PS"));
+    query.close();
+    return {OrderAnswer::Outcome::PriceChanged, price};
 }
 
 }  // namespace rules

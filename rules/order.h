@@ -1,7 +1,15 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QVariant>
 #include <optional>
+
+#include "store/field.h"
+
+namespace store {
+class Query;
+}  // namespace store
 
 namespace rules {
 
@@ -26,5 +34,28 @@ OrderFigures orderFigures(const QString& quantity, const QString& price);
 
 // An order is taken only with a waiter and a quantity.
 bool orderIsComplete(const QString& waiter, const QString& quantity);
+
+// A dish as the order dialog showed it: an order is written only while the menu still holds it
+// so.
+struct ShownDish {
+    qint64 code = 0;
+    QVariant name;   // its stored bytes (storedName)
+    QVariant price;  // as the dialog shows it
+};
+// The name (its stored bytes: a name from an old 8-bit base is no UTF-8 text) the dish of that
+// code has in the menu now, read through query; null when the menu holds no such dish.
+QVariant storedName(store::Query& query, qint64 code);
+
+// Taking an order: written, at the dish's price in the menu as it is written, only for the dish
+// as the dialog showed it, since another copy of the program may have changed, deleted or
+// replaced it. Else nothing is written and the answer says why: the dish is gone (or has another
+// name now), or its price changed, with the price it has now.
+struct OrderAnswer {
+    enum class Outcome { Written, PriceChanged, DishGone };
+    Outcome outcome = Outcome::Written;
+    store::Field price{QVariant()};  // PriceChanged: the price in the menu now
+};
+OrderAnswer takeOrder(store::Query& query, const ShownDish& dish, const QString& waiter,
+                      const OrderFigures& figures, const QDate& date);
 
 }  // namespace rules

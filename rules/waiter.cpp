@@ -2,6 +2,9 @@
 
 #include <iterator>
 
+#include "store/query.h"
+#include "store/statements.h"
+
 namespace rules {
 
 QString waiterKey(const QString& name) {
@@ -34,6 +37,18 @@ std::optional<QString> nearWaiter(const QString& typed, const QStringList& known
 
 bool dateNeedsConfirmation(const QDate& date, const QDate& today) {
     return date > today.addDays(1);
+}
+
+QStringList recentWaiters(store::Query& query) {
+    query.clearLines();
+    query.addLine(store::statements::recentWaiters(WaiterLines));
+    query.open();
+    QStringList names;
+    for (query.first(); !query.eof(); query.next()) {
+        names.append(query.fieldByName(QStringLiteral("fio")).asString());
+    }
+    query.close();
+    return names;
 }
 
 }  // namespace rules

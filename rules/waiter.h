@@ -5,12 +5,19 @@
 #include <QStringList>
 #include <optional>
 
+namespace store {
+class Query;
+}  // namespace store
+
 namespace rules {
 
 // How many of the latest order lines the order dialog reads the known waiters from: enough
 // for months of a café's orders, and few enough that the dialog opens at once on a base of
 // ten million.
 inline constexpr int WaiterLines = 30000;
+// The waiters of the latest WaiterLines order lines, read through query, the one who took an
+// order last first.
+QStringList recentWaiters(store::Query& query);
 
 // A waiter's name as the owner may type it for the same person: lower case, single spaces,
 // and the Kazakh letters as the Russian ones a keyboard without them gives (ү ұ → у, қ → к,

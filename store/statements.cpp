@@ -94,14 +94,14 @@ store::Line deleteDish(const QString& name) {
     return {QStringLiteral("delete from goods where (nm=?)"), {name}};
 }
 
-store::Line insertOrder(const ShownDish& dish, const QString& waiter, qint64 quantity, qint64 sum,
-                        const QDate& date) {
+store::Line insertOrder(qint64 code, const QVariant& name, const QVariant& price,
+                        const QString& waiter, qint64 quantity, qint64 sum, const QDate& date) {
     // Only for the dish as the dialog showed it, and at its price in the menu as the order is
     // written: another copy of the program may have changed, deleted or replaced it since.
     return {
         QStringLiteral("insert into orders (code,fio,kvo,sena,summ,dt) select g.Code,?,?,g.PS,?,? "
                        "from goods g where g.Code = ? and cast(g.Nm as blob) is ? and g.PS is ?"),
-        {waiter, quantity, sum, date, dish.code, dish.name, dish.price}};
+        {waiter, quantity, sum, date, code, name, price}};
 }
 
 store::Line dishNow(qint64 code) {

@@ -29,14 +29,10 @@ store::Line sortOrder(int column, bool descending);
 
 store::Line deleteDish(const QString& name);
 
-// A dish as a dialog showed it: an order is written only while the menu still holds it so.
-struct ShownDish {
-    qint64 code = 0;
-    QVariant name;   // its stored bytes
-    QVariant price;  // as the dialog shows it
-};
-store::Line insertOrder(const ShownDish& dish, const QString& waiter, qint64 quantity, qint64 sum,
-                        const QDate& date);
+// An order line for the dish of that code, written only while the menu still holds it as a dialog
+// showed it: that name (its stored bytes) and that price.
+store::Line insertOrder(qint64 code, const QVariant& name, const QVariant& price,
+                        const QString& waiter, qint64 quantity, qint64 sum, const QDate& date);
 // The name (its stored bytes) and price a dish has in the menu now.
 store::Line dishNow(qint64 code);
 // The waiters' names of the latest order lines (at most that many lines, read from the newest

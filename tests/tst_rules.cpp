@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "fixture.h"
 #include "rules/backups.h"
 #include "rules/currentdish.h"
 #include "rules/dish.h"
@@ -13,6 +14,7 @@
 #include "store/database.h"
 #include "store/datafolder.h"
 #include "store/error.h"
+#include "store/query.h"
 #include "store/statements.h"
 
 namespace {
@@ -54,6 +56,7 @@ Q_DECLARE_METATYPE(rules::Quantity)
 Q_DECLARE_METATYPE(rules::backups::DailyCopy::Outcome)
 Q_DECLARE_METATYPE(rules::summary::QuickRange)
 Q_DECLARE_METATYPE(store::Grouping)
+Q_DECLARE_METATYPE(rules::OrderAnswer::Outcome)
 
 // The program's rules, asked as the windows ask them, with no window.
 class RulesTest : public QObject {
@@ -82,6 +85,8 @@ private slots:
     void summaryAxis();
     void summarySort_data();
     void summarySort();
+    void takingAnOrder_data();
+    void takingAnOrder();
 };
 
 void RulesTest::searchTexts_data() {
@@ -570,4 +575,42 @@ void RulesTest::summarySort() {
         order.append(row.key.toString());
     }
     QCOMPARE(order, sorted);
+}
+
+void RulesTest::takingAnOrder_data() {
+    QTest::addColumn<QVariant>("shownName");
+    QTest::addColumn<QVariant>("shownPrice");
+    QTest::addColumn<rules::OrderAnswer::Outcome>("outcome");
+    QTest::addColumn<QString>("priceNow");
+    using O = rules::OrderAnswer::Outcome;
+    const QVariant name(QStringLiteral("Палау").toUtf8());
+    QTest::newRow("written") << name << QVariant(2200) << O::Written << "";
+    QTest::newRow("price changed") << name << QVariant(2000) << O::PriceChanged << "2200";
+    QTest::newRow("renamed") << QVariant(QByteArray("Plov")) << QVariant(2200) << O::DishGone << "";
+}
+
+// An order for dish 7 as the dialog showed it, against the menu as it is: 7 Палау at 2200.
+void RulesTest::takingAnOrder() {
+    QFETCH(QVariant, shownName);
+    QFETCH(QVariant, shownPrice);
+    QFETCH(rules::OrderAnswer::Outcome, outcome);
+    QFETCH(QString, priceNow);
+    TestFolder folder;
+    folder.addDish(7, QStringLiteral("Палау"), QStringLiteral("Күріш"), 2200, 75);
+    store::Query query;
+    query.setDataFolder(folder.dataFolder());
+    QCOMPARE(rules::storedName(query, 7), QVariant(QStringLiteral("Палау").toUtf8()));
+    const rules::ShownDish shown{7, shownName, shownPrice};
+    const rules::OrderAnswer answer =
+        rules::takeOrder(query, shown, QStringLiteral("Айгүл"), {2, 4400}, QDate(2024, 2, 29));
+    QCOMPARE(answer.outcome, outcome);
+    QCOMPARE(answer.price.asString(), priceNow);
+    const bool written = outcome == rules::OrderAnswer::Outcome::Written;
+    QCOMPARE(folder.scalar(QStringLiteral("select count(*) from orders")).toInt(), written ? 1 : 0);
+    // A dish deleted meanwhile: nothing is written, whatever was shown.
+    folder.db().exec(QStringLiteral("delete from goods"));
+    QCOMPARE(rules::takeOrder(query, shown, QStringLiteral("Айгүл"), {2, 4400}, QDate(2024, 2, 29))
+                 .outcome,
+             rules::OrderAnswer::Outcome::DishGone);
+    QVERIFY(rules::storedName(query, 7).isNull());
 }
