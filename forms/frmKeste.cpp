@@ -20,7 +20,7 @@
 #include "reports/htmlreport.h"
 #include "resources/artwork.h"
 #include "store/datafolder.h"
-#include "store/statements.h"
+#include "store/lists.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
 
@@ -29,7 +29,7 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
     ui->setupUi(this);
     forms::makeFixedDialog(*this);
     Query1.setDateFields({QStringLiteral("dt")});
-    Query1.setKeyset(store::statements::ordersKeyset());  // years of orders: read as they are shown
+    Query1.setKeyset(store::ordersListKeyset());  // years of orders: read as they are shown
 
     forms::styleGrid(ui->DBGrid1);
     QPalette money = ui->DBGrid1->palette();
@@ -97,7 +97,7 @@ void TForm4::hideEvent(QHideEvent* event) {
 void TForm4::FormShow() {
     Query1.setDataFolder(store::dataFolder());
     Query1.clearLines();
-    Query1.addLines(store::statements::orders());
+    Query1.addLines(store::ordersListLines());
     Query1.open();
     ui->DBGrid1->setFocus();
 }
@@ -105,9 +105,9 @@ void TForm4::FormShow() {
 void TForm4::BitBtn2Click() {
     const QString text = ui->Edit1->text();
     Query1.clearLines();
-    Query1.addLine(store::statements::ordersSelect());
-    Query1.addLine(ui->RadioButton2->isChecked() ? store::statements::ordersByWaiter(text)
-                                                 : store::statements::ordersByDish(text));
+    Query1.addLines(store::ordersListLines(
+        ui->RadioButton2->isChecked() ? store::OrdersSearch::Waiter : store::OrdersSearch::Dish,
+        text));
     Query1.open();
 }
 

@@ -60,7 +60,7 @@
 #include "store/dishdetails.h"
 #include "store/error.h"
 #include "store/field.h"
-#include "store/statements.h"
+#include "store/lists.h"
 #include "ui/desktop.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
@@ -460,8 +460,9 @@ QString TForm1::statusText(int panel) const {
 
 void TForm1::FormShow() {
     Query1->setDataFolder(store::dataFolder());
+    dishList_ = {};
     Query1->clearLines();
-    Query1->addLines(store::statements::dishList());
+    Query1->addLines(store::dishListLines(dishList_));
     Query1->open();
     setStatus(0, QStringLiteral("Барлығы: %1").arg(Query1->recordCount()));
     // What opening the base had to leave undone (a full disk, an upgrade without room).
@@ -531,19 +532,16 @@ void TForm1::BitBtn1Click() {
     const rules::SearchField field = ui->RadioButton1->isChecked()   ? rules::SearchField::Name
                                      : ui->RadioButton2->isChecked() ? rules::SearchField::Price
                                                                      : rules::SearchField::Time;
-    const std::optional<store::Line> filter = rules::searchFilter(field, ui->Edit1->text());
-    if (!filter) {
+    const std::optional<store::DishSearch> search = rules::readSearch(field, ui->Edit1->text());
+    if (!search) {
         ui::information(kEnterTextFirst);
         return;
     }
-    // A refused filter keeps the list closed, and every sort repeats the refusal, until the
-    // next search or reload replaces the line.
-    searchBy(*filter);
-}
-
-void TForm1::searchBy(const store::Line& filter) {
-    Query1->replaceLine(store::statements::FilterLine, filter);
-    Query1->open();
+    // A refused search keeps the list closed, and every sort repeats the refusal, until the
+    // next search or reload replaces it.
+    store::DishList list = dishList_;
+    list.search = *search;
+    showDishList(list);
     const int found = Query1->recordCount();
     ui::information(QStringLiteral("Сіздің сұрауыңыз бойынша %1 нәтиже табылды !!!").arg(found));
     setStatus(1, QStringLiteral("Табылған нәтиже: %1").arg(found));
@@ -551,8 +549,17 @@ void TForm1::searchBy(const store::Line& filter) {
 
 void TForm1::DBGrid1TitleClick(int column) {
     sortDescending_ = !sortDescending_;
-    Query1->replaceLine(store::statements::OrderLine,
-                        store::statements::sortOrder(column, sortDescending_));
+    store::DishList list = dishList_;
+    list.sortColumn = column;
+    list.descending = sortDescending_;
+    showDishList(list);
+}
+
+void TForm1::showDishList(const store::DishList& list) {
+    const QList<store::Line> lines = store::dishListLines(list);  // a column past the grid's throws
+    dishList_ = list;
+    Query1->clearLines();
+    Query1->addLines(lines);
     Query1->open();
 }
 
@@ -567,16 +574,7 @@ void TForm1::DeleteClick() {
     if (!ui::confirm(question)) {
         return;
     }
-    try {
-        Query1->clearLines();
-        Query1->addLine(store::statements::deleteDish(*name));
-        Query1->execSQL();
-    } catch (...) {
-        // Put the list back first, so that search and sort keep working after the error.
-        ui::guarded([this] { FormShow(); });
-        throw;
-    }
-    FormShow();
+    rules::deleteDish(*Query1, *name, [this] { ui::guarded([this] { FormShow(); }); });
 }
 
 bool TForm1::hasDish() const {

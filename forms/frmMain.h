@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "rules/currentdish.h"
+#include "store/lists.h"
 #include "store/query.h"
 
 class QAction;
@@ -116,7 +117,8 @@ private:
     void followFrame();
     void titleMouseEvent(QEvent* event);
     void setStatus(int panel, const QString& text);
-    void searchBy(const store::Line& filter);
+    // Reads the dish list with that search and order, which it keeps.
+    void showDishList(const store::DishList& list);
 
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
@@ -125,6 +127,7 @@ private:
     TFormSummary* FormSummary = nullptr;
     TFormImport* FormImport = nullptr;
     TFormDayClose* FormDayClose = nullptr;
+    store::DishList dishList_;  // the search and order the list was last read with
     bool sortDescending_ = false;
     bool shown_ = false;
     QSize designedSize_;  // outer size, frame included

@@ -2,6 +2,8 @@
 
 #include "rules/currentdish.h"
 #include "rules/number.h"
+#include "store/query.h"
+#include "store/statements.h"
 
 namespace rules {
 
@@ -77,6 +79,18 @@ std::optional<QString> dishToDelete(const CurrentDish& current) {
         return std::nullopt;
     }
     return name;
+}
+
+void deleteDish(store::Query& query, const QString& name, const std::function<void()>& reload) {
+    try {
+        query.clearLines();
+        query.addLine(store::statements::deleteDish(name));
+        query.execSQL();
+    } catch (...) {
+        reload();
+        throw;
+    }
+    reload();
 }
 
 }  // namespace rules

@@ -2,8 +2,13 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <variant>
+
+namespace store {
+class Query;
+}  // namespace store
 
 namespace rules {
 
@@ -57,5 +62,10 @@ std::optional<qint64> dishToChange(const CurrentDish& current);
 // when there is one and it has a name. The menu's dishes are deleted by name, so a dish
 // without one is never deleted from the list.
 std::optional<QString> dishToDelete(const CurrentDish& current);
+
+// Deletes the dish of that name through the list's query, then reads the list again with
+// reload, whether the delete went or not: search and sort keep working after a failed delete,
+// whose error is thrown on after the list is back. reload tells its own failure.
+void deleteDish(store::Query& query, const QString& name, const std::function<void()>& reload);
 
 }  // namespace rules

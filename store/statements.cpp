@@ -1,7 +1,5 @@
 #include "store/statements.h"
 
-#include <QRegularExpression>
-
 #include "store/error.h"
 #include "store/sqlfunctions.h"
 
@@ -12,31 +10,6 @@ namespace {
 const QString kOrdersSelect = QStringLiteral(
     "select o.fio fio, g.nm nm, o.kvo kvo, o.sena sena, o.summ summ, o.dt dt from orders o,goods "
     "g");
-
-// "<=300" -> ("<=", 300); "250" -> ("=", 250). Anything else is a refused line, which the
-// store never sees.
-store::Line comparison(const QString& column, const QString& searchText) {
-    static const QRegularExpression form(
-        QStringLiteral(R"(^\s*(<=|>=|<>|<|>|=)?\s*([+-]?\d{1,18}(?:[.,]\d+)?)\s*$)"));
-    const QRegularExpressionMatch match = form.match(searchText);
-    if (!match.hasMatch()) {
-        return {QStringLiteral("(%1=?)").arg(column),
-                {},
-                QStringLiteral("'%1' бойынша іздеуге болмайды: сан жазыңыз, оның алдына <, >, "
-                               "=, <=, >= не <> белгісін қоюға болады")
-                    .arg(searchText)};
-    }
-    const QString op = match.captured(1).isEmpty() ? QStringLiteral("=") : match.captured(1);
-    QString number = match.captured(2);
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    QVariant value;
-    if (number.contains(QLatin1Char('.'))) {
-        value = number.toDouble();
-    } else {
-        value = number.toLongLong();
-    }
-    return {QStringLiteral("(%1%2?)").arg(column, op), {value}};
-}
 
 }  // namespace
 
@@ -54,12 +27,32 @@ QString likeContains(const QString& text) {
     return escaped;
 }
 
-QList<store::Line> dishList() {
+QList<store::Line> dishList(const store::DishList& list) {
     return {{QStringLiteral("select code, nm, tys, ps, vozr"), {}},
             {QStringLiteral("from goods left join sortkeys using (code)"), {}},
             {QStringLiteral("where"), {}},
-            {QStringLiteral("(vozr>0)"), {}},
-            sortOrder(0, false)};
+            dishFilter(list.search),
+            sortOrder(list.sortColumn, list.descending)};
+}
+
+store::Line dishFilter(const store::DishSearch& search) {
+    using Field = store::DishSearch::Field;
+    switch (search.field) {
+        case Field::Timed:
+            return {QStringLiteral("(vozr>0)"), {}};
+        case Field::Name:
+            return nameFilter(search.text);
+        case Field::Price:
+        case Field::Time:
+            break;
+    }
+    const QString column =
+        search.field == Field::Price ? QStringLiteral("ps") : QStringLiteral("vozr");
+    if (!search.refusal.isEmpty()) {
+        // A refused line, which the store never sends.
+        return {QStringLiteral("(%1=?)").arg(column), {}, search.refusal};
+    }
+    return {QStringLiteral("(%1%2?)").arg(column, search.op), {search.number}};
 }
 
 store::Line nameFilter(const QString& searchText) {
@@ -68,14 +61,6 @@ store::Line nameFilter(const QString& searchText) {
     const QString upper =
         QString::fromUtf8(store::upperUtf8({utf8.constData(), static_cast<size_t>(utf8.size())}));
     return {QStringLiteral(R"((upper(nm) like ? escape '\'))"), {likeContains(upper)}};
-}
-
-store::Line priceFilter(const QString& searchText) {
-    return comparison(QStringLiteral("ps"), searchText);
-}
-
-store::Line timeFilter(const QString& searchText) {
-    return comparison(QStringLiteral("vozr"), searchText);
 }
 
 store::Line sortOrder(int column, bool descending) {
@@ -475,3 +460,27 @@ QString storeReport() {
 }
 
 }  // namespace store::statements
+
+namespace store {
+
+QList<Line> dishListLines(const DishList& list) {
+    return statements::dishList(list);
+}
+
+QList<Line> ordersListLines(OrdersSearch search, const QString& text) {
+    switch (search) {
+        case OrdersSearch::Waiter:
+            return {statements::ordersSelect(), statements::ordersByWaiter(text)};
+        case OrdersSearch::Dish:
+            return {statements::ordersSelect(), statements::ordersByDish(text)};
+        case OrdersSearch::None:
+            break;
+    }
+    return statements::orders();
+}
+
+const Keyset& ordersListKeyset() {
+    return statements::ordersKeyset();
+}
+
+}  // namespace store

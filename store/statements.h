@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 
+#include "store/lists.h"
 #include "store/query.h"
 #include "store/summary.h"
 
@@ -19,12 +20,13 @@ constexpr int OrderLine = 4;
 // The dish list: only what the grid shows plus what the dialogs read of the current dish.
 // Names and groups sort in the Kazakh alphabet's order, by the keys kept beside the dishes
 // (a key not made yet is computed while the list sorts); numbers sort as numbers.
-QList<store::Line> dishList();
+// dishList(list) is the list with a search and an order (dishListLines).
+QList<store::Line> dishList(const store::DishList& list = {});
 
+// The filter line of a search: a name holding the text, in any case; a price or preparation
+// time compared with a number; the refused line of a text that is no comparison.
+store::Line dishFilter(const store::DishSearch& search);
 store::Line nameFilter(const QString& searchText);
-// Price and preparation time: an optional operator <, >, =, <=, >= or <> and a number.
-store::Line priceFilter(const QString& searchText);
-store::Line timeFilter(const QString& searchText);
 store::Line sortOrder(int column, bool descending);
 
 store::Line deleteDish(const QString& name);

@@ -28,6 +28,9 @@ set(cases
   "forms/a.cpp|#include \"ui/desktop.h\"|0"
   "forms/a.cpp|#include \"rules/search.h\"|0"
   "rules/a.cpp|#include \"store/statements.h\"|0"
+  "forms/a.cpp|#include \"store/statements.h\"|1"
+  "forms/a.h|#include <store/statements.h>|1"
+  "forms/a.cpp|#include \"store/lists.h\"|0"
   "rules/a.cpp|#include <QtGui/qimage.h>|1"
   "rules/a.cpp|#include <qlineedit.h>|1"
   # Ways around the folder names: climbing, an absolute path, a window's generated class,

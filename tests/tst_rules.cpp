@@ -63,8 +63,8 @@ class RulesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void searchTexts_data();
-    void searchTexts();
+    void searches_data();
+    void searches();
     void orderQuantitiesAndSums_data();
     void orderQuantitiesAndSums();
     void typedNumbers_data();
@@ -89,69 +89,92 @@ private slots:
     void takingAnOrder();
 };
 
-void RulesTest::searchTexts_data() {
+// The dish list searched, on one menu (code: price, minutes): 1: 100, 5; 2: 250, 7; 3: 300, 20;
+// 4: -5, 0; 5: 2, 2; 6: the largest price a search takes, 1; 7 Палау: 2200, 75; 8 Шай: 300, 5;
+// 9 Манты: 1800, 40. found: the codes, "?" when the window asks for a text, "!" when refused.
+void RulesTest::searches_data() {
     QTest::addColumn<rules::SearchField>("field");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("found");  // by name; "?" asks for a text, "!" is refused
+    QTest::addColumn<QString>("found");
     using F = rules::SearchField;
-    const QStringList all = {"Манты", "Палау", "Шай"};
-    QTest::newRow("name, no text: all") << F::Name << "" << all;
-    QTest::newRow("name, part") << F::Name << "ла" << QStringList{"Палау"};
-    QTest::newRow("name, other case") << F::Name << "АЙ" << QStringList{"Шай"};
-    QTest::newRow("name, a comparison is a name") << F::Name << "<50" << QStringList{};
-    QTest::newRow("price, no text") << F::Price << "" << QStringList{"?"};
-    QTest::newRow("time, no text") << F::Time << "" << QStringList{"?"};
-    QTest::newRow("price, a number") << F::Price << "300" << QStringList{"Шай"};
-    QTest::newRow("price, at least") << F::Price << ">=1800" << QStringList{"Манты", "Палау"};
-    QTest::newRow("price, not equal") << F::Price << "<>300" << QStringList{"Манты", "Палау"};
-    QTest::newRow("time, at most") << F::Time << "<=40" << QStringList{"Манты", "Шай"};
-    QTest::newRow("price is not time") << F::Price << "75" << QStringList{};
-    QTest::newRow("time, below") << F::Time << "< 50" << QStringList{"Манты", "Шай"};
-    QTest::newRow("time, a number") << F::Time << "75" << QStringList{"Палау"};
-    QTest::newRow("time is not price") << F::Time << "300" << QStringList{};
-    QTest::newRow("price, words") << F::Price << "арзан" << QStringList{"!"};
-    QTest::newRow("time, a space is a text") << F::Time << " " << QStringList{"!"};
+    const auto row = [](const char* name, F field, const char* text, const char* found) {
+        QTest::newRow(name) << field << QString::fromUtf8(text) << QString::fromUtf8(found);
+    };
+    row("name, no text: every dish", F::Name, "", "1 2 3 4 5 6 7 8 9");
+    row("name, part", F::Name, "ла", "7");
+    row("name, other case", F::Name, "АЙ", "8");
+    row("name, a comparison is a name", F::Name, "<50", "");
+    row("price, no text", F::Price, "", "?");
+    row("time, no text", F::Time, "", "?");
+    row("price, a number", F::Price, "300", "3 8");
+    row("price, at least", F::Price, ">=1800", "6 7 9");
+    row("price, not equal", F::Price, "<>300", "1 2 4 5 6 7 9");
+    row("price, less", F::Price, "<100", "4 5");
+    row("price, at most, spaced", F::Price, "<= 250 ", "1 2 4 5");
+    row("price, decimal comma", F::Price, "<2,5", "4 5");
+    row("price, negative", F::Price, "<-1", "4");
+    // Compared as a whole number: as a double it would be 123456789012345680.
+    row("price, eighteen digits", F::Price, "=123456789012345678", "6");
+    row("price is not time", F::Price, "75", "");
+    row("time, at most", F::Time, "<=40", "1 2 3 4 5 6 8 9");
+    row("time, below", F::Time, "< 50", "1 2 3 4 5 6 8 9");
+    row("time, a number", F::Time, "75", "7");
+    row("time, not equal", F::Time, "<>5", "2 3 4 5 6 7 9");
+    row("time, equals", F::Time, "=7", "2");
+    row("time, decimal comma", F::Time, "<2,5", "4 5 6");
+    row("time is not price", F::Time, "300", "");
+    row("price, words", F::Price, "арзан", "!");
+    row("price, injection", F::Price, "<5 or 1=1", "!");
+    row("price, a statement", F::Price, "1); drop table goods; --", "!");
+    row("price, operator only", F::Price, "<", "!");
+    row("price, two operators", F::Price, "<<5", "!");
+    row("price, too long a number", F::Price, "1234567890123456789012", "!");
+    row("time, a space is a text", F::Time, " ", "!");
 }
 
-// Each search as the dish list runs it, on a base of three dishes.
-void RulesTest::searchTexts() {
+// Each search as the dish list runs it.
+void RulesTest::searches() {
     QFETCH(rules::SearchField, field);
     QFETCH(QString, text);
-    QFETCH(QStringList, found);
-    QTemporaryDir dir;
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("base")));
-    const QString dataFolder = dir.path() + QStringLiteral("/base");
-    {
-        auto db = store::Database::create(store::databasePath(dataFolder));
-        db->exec(
-            QStringLiteral("insert into goods (Code, Nm, Tys, DS, PS, Vozr) values "
-                           "(1, 'Палау', 'Күріш', 4, 2200, 75), (2, 'Шай', 'Сусын', 4, 300, "
-                           "5), (3, 'Манты', 'Ет', 4, 1800, 40)"));
+    QFETCH(QString, found);
+    TestFolder folder;
+    const QList<std::pair<qint64, qint64>> dishes = {{100, 5}, {250, 7}, {300, 20},
+                                                     {-5, 0},  {2, 2},   {123456789012345678, 1}};
+    for (int i = 0; i < dishes.size(); ++i) {
+        folder.addDish(i + 1, QStringLiteral("Тағам %1").arg(i + 1), QStringLiteral("Топ"),
+                       dishes[i].first, dishes[i].second);
     }
-    const auto cleanup = qScopeGuard([] { store::forgetConnections(); });
+    folder.addDish(7, QStringLiteral("Палау"), QStringLiteral("Күріш"), 2200, 75);
+    folder.addDish(8, QStringLiteral("Шай"), QStringLiteral("Сусын"), 300, 5);
+    folder.addDish(9, QStringLiteral("Манты"), QStringLiteral("Ет"), 1800, 40);
 
-    const std::optional<store::Line> filter = rules::searchFilter(field, text);
-    if (found == QStringList{"?"}) {
-        QVERIFY(!filter);
+    const std::optional<store::DishSearch> search = rules::readSearch(field, text);
+    QCOMPARE(!search, found == QStringLiteral("?"));
+    if (!search) {
         return;
     }
-    QVERIFY(filter);
     store::Query list;
-    list.setDataFolder(dataFolder);
-    list.addLines(store::statements::dishList());
-    list.replaceLine(store::statements::FilterLine, *filter);
+    list.setDataFolder(folder.dataFolder());
+    list.addLines(store::dishListLines({*search, 0, false}));
     const QString refusal = errorOf([&] { list.open(); });
-    if (found == QStringList{"!"}) {
-        QVERIFY(refusal.contains(text));
+    if (found == QStringLiteral("!")) {
+        QVERIFY2(refusal.startsWith(QLatin1Char('\'') + text + QLatin1Char('\'')),
+                 qPrintable(refusal));
+        QVERIFY(refusal.contains(QStringLiteral("<=")));
         QVERIFY(!list.isOpen());
         return;
     }
     QCOMPARE(refusal, QString());
-    QStringList names;
+    QList<qint64> codes;
     list.walk([&](int, const QVariantList&) {
-        names.append(list.fieldByName(QStringLiteral("Nm")).asString());
+        codes.append(list.fieldByName(QStringLiteral("Code")).asInteger());
     });
-    QCOMPARE(names, found);
+    std::sort(codes.begin(), codes.end());
+    QStringList texts;
+    for (const qint64 code : codes) {
+        texts.append(QString::number(code));
+    }
+    QCOMPARE(texts.join(QLatin1Char(' ')), found);
 }
 
 void RulesTest::orderQuantitiesAndSums_data() {

@@ -57,10 +57,6 @@ private slots:
     void transactionsHaveOneOwner();
     void cellsAreReadOnlyFromARow();
     void searchTextsAreBoundNotSpliced();
-    void comparisonSearches_data();
-    void comparisonSearches();
-    void badComparisonsAreRefused_data();
-    void badComparisonsAreRefused();
     void queryLinesCloseAndReopen();
     void missingOrDamagedBase();
     void untrustedSchemasAreRefusedUntouched_data();
@@ -365,70 +361,6 @@ void StoreTest::searchTextsAreBoundNotSpliced() {
     QCOMPARE(folder.scalar(QStringLiteral("select count(*) from goods")).toInt(), 2);
 }
 
-// A price or time search on a base: the dishes it finds. The dishes (code: price, minutes):
-// 1: 100, 5; 2: 250, 7; 3: 300, 20; 4: -5, 0; 5: 2, 2; 6: the largest price a search takes, 1.
-void StoreTest::comparisonSearches_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QList<qint64>>("byPrice");
-    QTest::addColumn<QList<qint64>>("byTime");
-    using Codes = QList<qint64>;
-    QTest::newRow("less") << "<100" << Codes{4, 5} << Codes{1, 2, 3, 4, 5, 6};
-    QTest::newRow("bare number") << "250" << Codes{2} << Codes{};
-    QTest::newRow("not equal") << "<>5" << Codes{1, 2, 3, 4, 5, 6} << Codes{2, 3, 4, 5, 6};
-    QTest::newRow("at most, spaced") << "<= 250 " << Codes{1, 2, 4, 5} << Codes{1, 2, 3, 4, 5, 6};
-    QTest::newRow("at least") << ">=20" << Codes{1, 2, 3, 6} << Codes{3};
-    QTest::newRow("equals") << "=7" << Codes{} << Codes{2};
-    QTest::newRow("decimal comma") << "<2,5" << Codes{4, 5} << Codes{4, 5, 6};
-    QTest::newRow("negative") << "<-1" << Codes{4} << Codes{};
-    // Compared as a whole number: as a double it would be 123456789012345680.
-    QTest::newRow("eighteen digits") << "=123456789012345678" << Codes{6} << Codes{};
-}
-
-void StoreTest::comparisonSearches() {
-    QFETCH(QString, text);
-    QFETCH(QList<qint64>, byPrice);
-    QFETCH(QList<qint64>, byTime);
-    TestFolder folder;
-    const QList<std::pair<qint64, qint64>> dishes = {{100, 5}, {250, 7}, {300, 20},
-                                                     {-5, 0},  {2, 2},   {123456789012345678, 1}};
-    for (int i = 0; i < dishes.size(); ++i) {
-        folder.addDish(i + 1, QStringLiteral("Тағам %1").arg(i + 1), QStringLiteral("Топ"),
-                       dishes[i].first, dishes[i].second);
-    }
-    store::Query query;
-    query.setDataFolder(folder.dataFolder());
-    query.addLines(store::statements::dishList());
-    auto found = [&](const store::Line& filter) {
-        query.replaceLine(store::statements::FilterLine, filter);
-        query.open();
-        QList<qint64> codes;
-        for (int row = 0; row < query.recordCount(); ++row) {
-            codes.append(query.value(row, query.fieldIndex(QStringLiteral("code"))).toLongLong());
-        }
-        std::sort(codes.begin(), codes.end());
-        return codes;
-    };
-    QCOMPARE(found(store::statements::priceFilter(text)), byPrice);
-    QCOMPARE(found(store::statements::timeFilter(text)), byTime);
-}
-
-void StoreTest::badComparisonsAreRefused_data() {
-    QTest::addColumn<QString>("text");
-    QTest::newRow("word") << "abc";
-    QTest::newRow("injection") << "<5 or 1=1";
-    QTest::newRow("statement") << "1); drop table goods; --";
-    QTest::newRow("operator only") << "<";
-    QTest::newRow("two operators") << "<<5";
-    QTest::newRow("too long a number") << "1234567890123456789012";
-}
-
-void StoreTest::badComparisonsAreRefused() {
-    QFETCH(QString, text);
-    const QString refusal = store::statements::priceFilter(text).refusal;
-    QVERIFY2(refusal.startsWith(QLatin1Char('\'') + text + QLatin1Char('\'')), qPrintable(refusal));
-    QVERIFY(refusal.contains(QStringLiteral("<=")));
-}
-
 void StoreTest::queryLinesCloseAndReopen() {
     TestFolder folder;
     folder.addDish(1, QStringLiteral("Бесбармақ"), QStringLiteral("Ет"), 3500, 180);
@@ -463,8 +395,11 @@ void StoreTest::queryLinesCloseAndReopen() {
     QVERIFY_THROWS_EXCEPTION(AppError, query.fieldByName(QStringLiteral("Img")));
 
     // A search replaces the filter, so it can find the dish with time 0.
-    query.replaceLine(store::statements::FilterLine,
-                      store::statements::timeFilter(QStringLiteral("0")));
+    store::DishSearch untimed;
+    untimed.field = store::DishSearch::Field::Time;
+    untimed.op = QStringLiteral("=");
+    untimed.number = 0;
+    query.replaceLine(store::statements::FilterLine, store::statements::dishFilter(untimed));
     query.open();
     QCOMPARE(query.recordCount(), 1);
 }

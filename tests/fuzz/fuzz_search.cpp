@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "rules/search.h"
 #include "store/statements.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -14,8 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     static const QRegularExpression comparison(
         QStringLiteral(R"(^\((ps|vozr)(<=|>=|<>|<|>|=)\?\)$)"));
-    for (const store::Line& line :
-         {store::statements::priceFilter(text), store::statements::timeFilter(text)}) {
+    for (const rules::SearchField field : {rules::SearchField::Price, rules::SearchField::Time}) {
+        const std::optional<store::DishSearch> search = rules::readSearch(field, text);
+        if (!search) {
+            if (!text.isEmpty()) {
+                std::abort();
+            }
+            continue;
+        }
+        const store::Line line = store::statements::dishFilter(*search);
         if (!comparison.match(line.text).hasMatch() ||
             (line.refusal.isEmpty() ? line.params.size() != 1 : !line.params.isEmpty())) {
             std::abort();
