@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "forms/gridsource.h"
+#include "forms/savename.h"
 #include "reports/csvfile.h"
 #include "reports/tablefile.h"
 #include "resources/picture.h"
@@ -446,20 +447,16 @@ void TFormImport::BitBtn2Click() {
         return;
     }
     finishDryRun();
-    QString target;
-    for (;;) {
-        target = ui::desktop().saveFileName(this, QStringLiteral("Қабылданбаған жолдар"),
-                                            QStringLiteral("CSV (*.csv)"));
-        if (target.isEmpty()) {
-            return;
-        }
-        if (QFileInfo(target).suffix().isEmpty()) {
-            target += QStringLiteral(".csv");
-        }
-        if (ui::mayReplace(target, QStringLiteral("Қабылданбаған жолдар"))) {
-            break;
-        }
+    const QStringList chosen = forms::chooseSaveName(
+        this, QStringLiteral("Қабылданбаған жолдар"), QStringLiteral("CSV (*.csv)"),
+        [](const QString& name) {
+            return QStringList{QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".csv")
+                                                                  : name};
+        });
+    if (chosen.isEmpty()) {
+        return;
     }
+    const QString& target = chosen.first();
     QStringList titles = headings_;
     titles.append(QStringLiteral("Неге алынбады"));
     QList<QStringList> refused;

@@ -44,6 +44,7 @@
 #include "forms/openreport.h"
 #include "forms/picturebox.h"
 #include "forms/progress.h"
+#include "forms/savename.h"
 #include "forms/upgradebox.h"
 #include "reports/htmlreport.h"
 #include "reports/menuexport.h"
@@ -649,27 +650,21 @@ void TForm1::ImportClick() {
 void TForm1::ExportClick() {
     // One name gives both files: <name>.csv with its pictures in <name>_pictures/, for the
     // import and any spreadsheet, and <name>.xlsx with the pictures in their rows.
-    QString csv;
-    QString xlsx;
-    for (;;) {
-        const QString chosen =
-            ui::desktop().saveFileName(this, QStringLiteral("Мәзірді кестеге шығару"),
-                                       QStringLiteral("CSV және XLSX (*.csv)"));
-        if (chosen.isEmpty()) {
-            return;
-        }
-        const QFileInfo info(chosen);
-        const QString suffix = info.suffix().toLower();
-        const QString base = suffix == QLatin1String("csv") || suffix == QLatin1String("xlsx")
-                                 ? info.dir().filePath(info.completeBaseName())
-                                 : chosen;
-        csv = base + QStringLiteral(".csv");
-        xlsx = base + QStringLiteral(".xlsx");
-        if (ui::mayReplace(csv, QStringLiteral("Мәзірді кестеге шығару")) &&
-            ui::mayReplace(xlsx, QStringLiteral("Мәзірді кестеге шығару"))) {
-            break;
-        }
+    const QStringList files = forms::chooseSaveName(
+        this, QStringLiteral("Мәзірді кестеге шығару"), QStringLiteral("CSV және XLSX (*.csv)"),
+        [](const QString& chosen) {
+            const QFileInfo info(chosen);
+            const QString suffix = info.suffix().toLower();
+            const QString base = suffix == QLatin1String("csv") || suffix == QLatin1String("xlsx")
+                                     ? info.dir().filePath(info.completeBaseName())
+                                     : chosen;
+            return QStringList{base + QStringLiteral(".csv"), base + QStringLiteral(".xlsx")};
+        });
+    if (files.isEmpty()) {
+        return;
     }
+    const QString& csv = files[0];
+    const QString& xlsx = files[1];
     const QString folder = store::dataFolder();
     {
         forms::ProgressBox progress(this, QStringLiteral("Мәзір CSV-ге жазылып жатыр..."));
@@ -696,20 +691,15 @@ void TForm1::AboutClick() {
 }
 
 void TForm1::SaveClick() {
-    QString target;
-    for (;;) {
-        const QString chosen = ui::desktop().saveFileName(this, QStringLiteral("Сақтау"),
-                                                          QStringLiteral("Web-парақ (*.htm)"));
-        if (chosen.isEmpty()) {
-            return;
-        }
-        // Always ".html" after the name as chosen, even one that already ends in ".htm"; the
-        // question is about that file, the one that will be written. No chooses again.
-        target = chosen + QStringLiteral(".html");
-        if (ui::mayReplace(target, QStringLiteral("Сақтау"))) {
-            break;
-        }
+    // Always ".html" after the name as chosen, even one that already ends in ".htm"; the
+    // question is about that file, the one that will be written. No chooses again.
+    const QStringList chosen = forms::chooseSaveName(
+        this, QStringLiteral("Сақтау"), QStringLiteral("Web-парақ (*.htm)"),
+        [](const QString& name) { return QStringList{name + QStringLiteral(".html")}; });
+    if (chosen.isEmpty()) {
+        return;
     }
+    const QString& target = chosen.first();
     try {
         forms::ProgressBox progress(this, QStringLiteral("Нәтижелер жазылып жатыр..."));
         reports::writeReport(reports::ReportKind::Saved, target, *Query1,

@@ -21,6 +21,7 @@
 #include "forms/gridsource.h"
 #include "forms/look.h"
 #include "forms/openreport.h"
+#include "forms/savename.h"
 #include "reports/csvfile.h"
 #include "reports/htmlreport.h"
 #include "reports/paper.h"
@@ -405,37 +406,25 @@ void TFormSummary::BitBtn1Click() {
 }
 
 void TFormSummary::BitBtn2Click() {
-    QString target;
-    for (;;) {
-        target = ui::desktop().saveFileName(this, QStringLiteral("CSV ретінде сақтау"),
-                                            QStringLiteral("CSV (*.csv)"));
-        if (target.isEmpty()) {
-            return;
-        }
-        if (!target.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
-            target += QStringLiteral(".csv");
-        }
-        if (ui::mayReplace(target, QStringLiteral("CSV ретінде сақтау"))) {
-            break;
-        }
+    const QStringList target = forms::chooseSaveName(
+        this, QStringLiteral("CSV ретінде сақтау"), QStringLiteral("CSV (*.csv)"),
+        [](const QString& chosen) {
+            return QStringList{forms::withSuffix(chosen, QStringLiteral(".csv"))};
+        });
+    if (target.isEmpty()) {
+        return;
     }
-    reports::writeCsv(target, Table1.titles(), Table1.texts(true));
+    reports::writeCsv(target.first(), Table1.titles(), Table1.texts(true));
 }
 
 void TFormSummary::BitBtn3Click() {
-    QString target;
-    for (;;) {
-        target = ui::desktop().saveFileName(this, QStringLiteral("Excel ретінде сақтау"),
-                                            QStringLiteral("Excel (*.xlsx)"));
-        if (target.isEmpty()) {
-            return;
-        }
-        if (!target.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
-            target += QStringLiteral(".xlsx");
-        }
-        if (ui::mayReplace(target, QStringLiteral("Excel ретінде сақтау"))) {
-            break;
-        }
+    const QStringList target = forms::chooseSaveName(
+        this, QStringLiteral("Excel ретінде сақтау"), QStringLiteral("Excel (*.xlsx)"),
+        [](const QString& chosen) {
+            return QStringList{forms::withSuffix(chosen, QStringLiteral(".xlsx"))};
+        });
+    if (target.isEmpty()) {
+        return;
     }
     // Numbers as numbers and days as dates, so that no spreadsheet reads them otherwise.
     reports::XlsxTable table;
@@ -456,7 +445,7 @@ void TFormSummary::BitBtn3Click() {
     table.rows.append(rowOf(Table1.totals(), true));
     table.boldRowsFrom = Table1.groupCount();
     table.twoDecimals = {SummaryTable::Share};
-    reports::writeXlsx(target, table);
+    reports::writeXlsx(target.first(), table);
 }
 
 void TFormSummary::BitBtn4Click() {
