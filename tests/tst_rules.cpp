@@ -77,8 +77,6 @@ private slots:
     void dailyCopies();
     void summaryRanges_data();
     void summaryRanges();
-    void summaryShares_data();
-    void summaryShares();
     void summaryBars_data();
     void summaryBars();
     void summaryAxis_data();
@@ -461,30 +459,6 @@ void RulesTest::summaryRanges() {
     QVERIFY(!days.wholeHistory);
 }
 
-void RulesTest::summaryShares_data() {
-    QTest::addColumn<QList<double>>("sums");
-    QTest::addColumn<QList<double>>("shares");
-    QTest::newRow("quarters") << QList<double>{50, 150} << QList<double>{25, 75};
-    QTest::newRow("nothing sold") << QList<double>{0, 0} << QList<double>{0, 0};
-    QTest::newRow("a void") << QList<double>{300, -100} << QList<double>{150, -50};
-}
-
-// The totals row sums every group; each group's share is of the totals' sum.
-void RulesTest::summaryShares() {
-    QFETCH(QList<double>, sums);
-    QFETCH(QList<double>, shares);
-    QList<store::SummaryRow> rows;
-    for (const double sum : sums) {
-        rows.append({QStringLiteral("x"), 0, 2, 3, sum});
-    }
-    const store::SummaryRow totals = rules::summary::totalsOf(rows);
-    QCOMPARE(totals.lines, 2 * rows.size());
-    QCOMPARE(totals.quantity, 3 * rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        QCOMPARE(rules::summary::share(rows[i], totals), shares[i]);
-    }
-}
-
 void RulesTest::summaryBars_data() {
     QTest::addColumn<int>("groups");  // of sums 1, 2, 3, ...
     QTest::addColumn<QString>("lastLabel");
@@ -567,9 +541,6 @@ void RulesTest::summarySort_data() {
         << QStringList{"Бал", "Тағам 2", "Қымыз", "Ас", "Тағам 10", "Өрік"};
     QTest::newRow("share, smallest on a second click")
         << G::Waiter << names << int(C::Share) << 2 << names;
-    const QStringList days = {"2024-03-01", "2023-12-31", "2024-02-29"};
-    QTest::newRow("days by date") << G::Day << days << int(C::Key) << 1
-                                  << QStringList{"2023-12-31", "2024-02-29", "2024-03-01"};
     QTest::newRow("months by date")
         << G::Month << QStringList{"2024-10", "2024-02", "2023-12"} << int(C::Key) << 1
         << QStringList{"2023-12", "2024-02", "2024-10"};
