@@ -311,16 +311,13 @@ void MainWindowTest::searchByPriceAndTime() {
         control<QPushButton>(w.main, "BitBtn1")->click();
         return w.gridColumn(0);
     };
-    QCOMPARE(search(QStringLiteral("<100")), QStringList({QStringLiteral("Бауырсақ")}));
-    QCOMPARE(search(QStringLiteral("100")),
-             QStringList({QStringLiteral("Таба нан"), QStringLiteral("Шай")}));
+    // What each text finds is tst_rules' (searches); here each field's button reaches the list.
     QCOMPARE(search(QStringLiteral(">=2800")).size(), 2);
     QCOMPARE(w.main.statusText(1), QStringLiteral("Табылған нәтиже: 2"));
 
     control<QRadioButton>(w.main, "RadioButton3")->click();
     QCOMPARE(w.main.statusText(2), QStringLiteral("Таңдау өрісі: жасы бойынша"));
     QCOMPARE(search(QStringLiteral("<=0")), QStringList({QStringLiteral("Таба нан")}));
-    QCOMPARE(search(QStringLiteral("60")), QStringList({QStringLiteral("Қуырдақ")}));
     control<QRadioButton>(w.main, "RadioButton1")->click();
     QCOMPARE(w.main.statusText(2), QStringLiteral("Таңдау өрісі: аты бойынша"));
 }
@@ -337,19 +334,18 @@ void MainWindowTest::emptyOrBadSearchText() {
     QCOMPARE(w.gridColumn(0).size(), 4);
     QCOMPARE(w.main.statusText(1), QStringLiteral("Сұрау бойынша табылды: 0"));
 
-    // Not a comparison: a clear error, the list closed, no count box, panel 1 as it was.
+    // Not a comparison (which texts are is tst_rules'): a clear error, the list closed, no
+    // count box, panel 1 as it was.
     control<QRadioButton>(w.main, "RadioButton2")->click();
-    for (const QString& text : {QStringLiteral("abc"), QStringLiteral("<5 or 1=1")}) {
-        answers.messages.clear();
-        control<QLineEdit>(w.main, "Edit1")->setText(text);
-        control<QPushButton>(w.main, "BitBtn1")->click();
-        QCOMPARE(answers.messages.size(), 1);
-        QCOMPARE(answers.messages[0].kind, ui::MessageKind::Error);
-        QVERIFY(answers.lastText().startsWith(QLatin1Char('\'') + text + QLatin1Char('\'')));
-        QVERIFY(!w.main.Query1->isOpen());
-        QCOMPARE(w.gridColumn(0).size(), 0);
-        QCOMPARE(w.main.statusText(1), QStringLiteral("Сұрау бойынша табылды: 0"));
-    }
+    answers.messages.clear();
+    control<QLineEdit>(w.main, "Edit1")->setText(QStringLiteral("<5 or 1=1"));
+    control<QPushButton>(w.main, "BitBtn1")->click();
+    QCOMPARE(answers.messages.size(), 1);
+    QCOMPARE(answers.messages[0].kind, ui::MessageKind::Error);
+    QVERIFY(answers.lastText().startsWith(QStringLiteral("'<5 or 1=1'")));
+    QVERIFY(!w.main.Query1->isOpen());
+    QCOMPARE(w.gridColumn(0).size(), 0);
+    QCOMPARE(w.main.statusText(1), QStringLiteral("Сұрау бойынша табылды: 0"));
     // A title click after the refusal shows it again and keeps the list closed.
     answers.messages.clear();
     QHeaderView* titles = control<QTableView>(w.main, "DBGrid1")->horizontalHeader();

@@ -395,11 +395,9 @@ void StoreTest::queryLinesCloseAndReopen() {
     QVERIFY_THROWS_EXCEPTION(AppError, query.fieldByName(QStringLiteral("Img")));
 
     // A search replaces the filter, so it can find the dish with time 0.
-    store::DishSearch untimed;
-    untimed.field = store::DishSearch::Field::Time;
-    untimed.op = QStringLiteral("=");
-    untimed.number = 0;
-    query.replaceLine(store::statements::FilterLine, store::statements::dishFilter(untimed));
+    query.replaceLine(store::statements::FilterLine,
+                      store::statements::dishFilter(
+                          {store::DishSearch::Field::Time, {}, QStringLiteral("="), 0, {}}));
     query.open();
     QCOMPARE(query.recordCount(), 1);
 }
