@@ -474,4 +474,8 @@ QString storeReport() {
         "coalesce((select seq from sqlite_sequence where name = 'day_reports'), 0) + 1");
 }
 
+QString deleteDishByCode() {
+    return QStringLiteral("delete from goods where Code = ? returning Code");
+}
+
 }  // namespace store::statements

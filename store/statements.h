@@ -179,4 +179,7 @@ QString lastReportOfDay();
 QString reportByNumber();
 QString storeReport();
 
+// One dish deleted by its code (its order lines stay; the schema keeps its name for them).
+QString deleteDishByCode();
+
 }  // namespace store::statements
