@@ -478,4 +478,12 @@ QString deleteDishByCode() {
     return QStringLiteral("delete from goods where Code = ? returning Code");
 }
 
+QString schemaVersion() {
+    return QStringLiteral("pragma user_version");
+}
+
+QString setSchemaVersion(qint64 steps) {
+    return QStringLiteral("pragma user_version = %1").arg(steps);
+}
+
 }  // namespace store::statements

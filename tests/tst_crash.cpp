@@ -84,15 +84,6 @@ void CrashTest::killedAtRandomLosesNothingAcknowledged() {
 
 namespace {
 
-// Takes from a base what a newer program adds on its first writable open (the sort keys'
-// tables and triggers, the orders' date index), as in a base the previous release made.
-void makeOlder(store::Database& db) {
-    db.exec(QStringLiteral(
-        "drop index orders_dt; drop trigger goods_sortkeys_insert; drop trigger "
-        "goods_sortkeys_update; drop trigger goods_sortkeys_delete; drop table sortkeys; drop "
-        "table sortkeys_due; drop table sortkeys_version"));
-}
-
 bool upgraded(store::Database& db) {
     store::Statement made(db, QStringLiteral("select count(*) from sqlite_schema where name in "
                                              "('orders_dt', 'sortkeys', 'goods_sortkeys_delete')"));

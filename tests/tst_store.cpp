@@ -65,6 +65,8 @@ private slots:
     void missingOrDamagedBase();
     void untrustedSchemasAreRefusedUntouched_data();
     void untrustedSchemasAreRefusedUntouched();
+    void olderBasesAreBroughtUpToDate_data();
+    void olderBasesAreBroughtUpToDate();
     void dishTableWritesWholeDishes();
     void plainTextOfValues();
     void compactResultsKeepEveryValue();
@@ -570,6 +572,38 @@ void StoreTest::untrustedSchemasAreRefusedUntouched() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll() == before);  // byte for byte, journal mode included
     QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+}
+
+void StoreTest::olderBasesAreBroughtUpToDate_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("the previous release's base") << "";  // makeOlder alone
+    QTest::newRow("upgraded before the count was kept") << "pragma user_version = 0";
+    QTest::newRow("an object dropped since") << "drop index orders_dt";
+}
+
+// A writable open makes what the schema added and counts it: a base that lacks an object
+// has the steps again, whatever its count says.
+void StoreTest::olderBasesAreBroughtUpToDate() {
+    QFETCH(QString, change);
+    TestFolder folder;
+    folder.addDish(1, QStringLiteral("Шай"), QStringLiteral("Сусын"), 100, 5);
+    const QVariant steps = folder.scalar(QStringLiteral("pragma user_version"));
+    QVERIFY(steps.toInt() > 0);
+    const QString objects = QStringLiteral(
+        "select group_concat(name) from (select name from sqlite_schema order by name)");
+    const QVariant made = folder.scalar(objects);
+    if (change.isEmpty()) {
+        makeOlder(folder.db());
+    } else {
+        folder.db().exec(change);
+    }
+    const QString path = store::databasePath(folder.dataFolder());
+    store::Database::inspect(path);  // read, never written
+    QCOMPARE(folder.scalar(objects) == made, change.startsWith(QLatin1String("pragma")));
+    store::Database::open(path);
+    QCOMPARE(folder.scalar(objects), made);
+    QCOMPARE(folder.scalar(QStringLiteral("pragma user_version")), steps);
+    QCOMPARE(folder.scalar(QStringLiteral("select count(*) from sortkeys")).toInt(), 1);
 }
 
 void StoreTest::dishTableWritesWholeDishes() {
