@@ -65,21 +65,19 @@ TForm2::~TForm2() = default;
 
 bool TForm2::FormShow() {
     Table1.close();
-    Table1.setDataFolder(store::dataFolder());
-    Table1.open();
-    if (Mode == InsertMode) {
-        Table1.insert();
-    } else {
+    Table1.open(store::dataFolder());
+    std::optional<store::Dish> dish;
+    if (Mode != InsertMode) {
         // The dish to change is the main window's current one, found by its code.
         const std::optional<qint64> code = rules::dishToChange(currentDish_);
-        if (!code || !Table1.locate(*code)) {
+        dish = code ? Table1.find(*code) : std::nullopt;
+        if (!dish) {
             Table1.close();
             ui::warning(QString::fromUtf8(rules::texts::NoDishToChange));
             return false;
         }
-        Table1.edit();
     }
-    showRow();
+    showRow(dish);
     const bool adding = Mode == InsertMode;
     setWindowTitle(QString::fromUtf8(adding ? rules::texts::AddDish : rules::texts::ChangeDish));
     ui->BitBtn2->setText(adding ? QStringLiteral("Қосу") : QStringLiteral("Өзгерту"));
@@ -88,19 +86,22 @@ bool TForm2::FormShow() {
     return true;
 }
 
-void TForm2::showRow() {
-    auto text = [this](const char* field) {
-        return store::plainText(Table1.fieldByName(QString::fromLatin1(field)));
+void TForm2::showRow(const std::optional<store::Dish>& dish) {
+    // A new dish shows every field empty; a value the store holds none in shows empty.
+    const auto text = [&dish](auto field) {
+        const auto& value = dish ? field(*dish) : decltype(field(*dish)){};
+        return value ? store::plainText(QVariant::fromValue(*value)) : QString();
     };
-    ui->DBEdit1->setText(text("Code"));
+    ui->DBEdit1->setText(dish ? QString::number(dish->code) : QString());
     // A name, group or description too long to change here is shown cut and saved as it was.
-    keptName_ = forms::showForEditing(*ui->DBEdit2, text("Nm"));
-    keptGroup_ = forms::showForEditing(*ui->DBEdit3, text("Tys"));
-    ui->DBEdit4->setText(text("DS"));
-    ui->DBEdit5->setText(text("PS"));
-    ui->DBEdit6->setText(text("Vozr"));
-    keptDescription_ = forms::showForEditing(*ui->DBMemo1, text("Comm"));
-    const QByteArray stored = Table1.fieldByName(QStringLiteral("Img")).toByteArray();
+    keptName_ = forms::showForEditing(*ui->DBEdit2, text([](auto& d) { return d.name; }));
+    keptGroup_ = forms::showForEditing(*ui->DBEdit3, text([](auto& d) { return d.group; }));
+    ui->DBEdit4->setText(text([](auto& d) { return d.ds; }));
+    ui->DBEdit5->setText(text([](auto& d) { return d.price; }));
+    ui->DBEdit6->setText(text([](auto& d) { return d.time; }));
+    keptDescription_ =
+        forms::showForEditing(*ui->DBMemo1, text([](auto& d) { return d.description; }));
+    const QByteArray stored = dish ? dish->picture : QByteArray();
     setPicture(resources::pictures::pictureFromBytes(stored));
     // Saved again byte for byte unless another picture is chosen: a stored picture is never
     // converted (an 8-bit bitmap would triple), and a large old one costs no encoding.
@@ -137,18 +138,22 @@ QWidget* TForm2::fieldWidget(rules::DishField field) const {
     return widgets[static_cast<int>(field)];
 }
 
-void TForm2::writeRow(const rules::DishNumbers& numbers) {
+store::Dish TForm2::typedRow(const rules::DishNumbers& numbers) const {
     const rules::DishFields dish = typedDish();
-    Table1.setField(QStringLiteral("Code"), numbers.code);
-    Table1.setField(QStringLiteral("Nm"), rules::storedValue(dish.name));
-    Table1.setField(QStringLiteral("Tys"), rules::storedValue(dish.group));
-    Table1.setField(QStringLiteral("DS"), rules::storedValue(dish.ds));
-    Table1.setField(QStringLiteral("PS"), numbers.price ? QVariant(*numbers.price) : QVariant());
-    Table1.setField(QStringLiteral("Vozr"), numbers.minutes);
-    Table1.setField(QStringLiteral("Comm"), rules::storedValue(dish.description));
-    const QByteArray bitmap =
+    store::Dish row;
+    row.code = numbers.code;
+    row.name = rules::storedValue(dish.name);
+    row.group = rules::storedValue(dish.group);
+    // The hidden DS field holds the number every save writes.
+    bool isNumber = false;
+    const double ds = dish.ds.toDouble(&isNumber);
+    row.ds = isNumber ? std::optional<double>(ds) : std::nullopt;
+    row.price = numbers.price;
+    row.time = numbers.minutes;
+    row.description = rules::storedValue(dish.description);
+    row.picture =
         storedPicture_.isEmpty() ? resources::pictures::bitmapBytes(picture_) : storedPicture_;
-    Table1.setField(QStringLiteral("Img"), bitmap.isEmpty() ? QVariant() : QVariant(bitmap));
+    return row;
 }
 
 void TForm2::BitBtn2Click() {
@@ -173,13 +178,16 @@ void TForm2::BitBtn2Click() {
     const rules::DishNumbers& numbers = std::get<rules::DishNumbers>(read);
     // A code that still holds a deleted dish's order lines: they count for this dish only if
     // the owner says so.
-    const store::DishEditor::LeftOrders left = Table1.ordersTakenOver(numbers.code);
+    const store::LeftOrders left = Table1.ordersTakenOver(numbers.code);
     if (left.lines > 0 && !ui::confirm(takeOverQuestion(numbers.code, left, dish.name))) {
         ui->DBEdit1->setFocus();
         return;
     }
-    writeRow(numbers);
-    Table1.post(left.lines);
+    if (Mode == InsertMode) {
+        Table1.insert(typedRow(numbers), left.lines);
+    } else {
+        Table1.update(typedRow(numbers), left.lines);
+    }
     Table1.close();
     // The dish is saved: the dialog closes even if the list cannot be read again (after a
     // refused search, say), so that a second OK cannot try to save it twice.
@@ -188,14 +196,13 @@ void TForm2::BitBtn2Click() {
     currentDish_.showDish(numbers.code);
 }
 
-QString TForm2::takeOverQuestion(qint64 code, const store::DishEditor::LeftOrders& left,
-                                 const QString& name) {
+QString TForm2::takeOverQuestion(qint64 code, const store::LeftOrders& left, const QString& name) {
     const QString whose =
-        left.name.isNull() || left.name.toString().isEmpty()
+        !left.name || left.name->isEmpty()
             ? QStringLiteral("%1 кодында өшірілген тағамның").arg(code)
             : QStringLiteral("%1 коды бұрын өшірілген «%2» тағамына тиесілі болған; оның")
                   .arg(code)
-                  .arg(left.name.toString());
+                  .arg(*left.name);
     const QString days = left.first == left.last
                              ? store::plainText(left.first)
                              : QStringLiteral("%1 – %2").arg(store::plainText(left.first),
@@ -210,11 +217,7 @@ QString TForm2::takeOverQuestion(qint64 code, const store::DishEditor::LeftOrder
 }
 
 void TForm2::reject() {
-    // Esc and the close box reach here outside any command: the guard shows a store error,
-    // and the dialog closes all the same.
-    ui::guarded([this] {
-        Table1.cancel();
-        Table1.close();
-    });
+    // Esc and the close box: nothing is written.
+    Table1.close();
     QDialog::reject();
 }

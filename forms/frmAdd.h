@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "rules/dish.h"
-#include "store/disheditor.h"
+#include "store/dish.h"
 
 namespace rules {
 class CurrentDish;
@@ -38,15 +38,15 @@ public:
     void setPicture(const QImage& picture);
 
     quint8 Mode = InsertMode;
-    store::DishEditor Table1;
+    store::DishTable Table1;
 
 private:
-    void showRow();
+    void showRow(const std::optional<store::Dish>& dish);
     rules::DishFields typedDish() const;
     QWidget* fieldWidget(rules::DishField field) const;
-    void writeRow(const rules::DishNumbers& numbers);
+    store::Dish typedRow(const rules::DishNumbers& numbers) const;
     // Whether the lines a deleted dish left under the code are to count for the dish saved.
-    static QString takeOverQuestion(qint64 code, const store::DishEditor::LeftOrders& left,
+    static QString takeOverQuestion(qint64 code, const store::LeftOrders& left,
                                     const QString& name);
 
     rules::CurrentDish& currentDish_;

@@ -55,8 +55,8 @@ std::variant<DishNumbers, RefusedNumber> readDishNumbers(const DishFields& dish)
     return numbers;
 }
 
-QVariant storedValue(const QString& text) {
-    return text.isEmpty() ? QVariant() : QVariant(text);
+std::optional<QString> storedValue(const QString& text) {
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
 std::optional<qint64> dishToChange(const CurrentDish& current) {

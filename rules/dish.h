@@ -52,7 +52,7 @@ struct RefusedNumber {
 std::variant<DishNumbers, RefusedNumber> readDishNumbers(const DishFields& dish);
 
 // An empty field is stored as no value at all.
-QVariant storedValue(const QString& text);
+std::optional<QString> storedValue(const QString& text);
 
 // The code of the dish the editor changes: the current dish's, when there is one and it has
 // a code.

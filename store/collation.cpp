@@ -4,7 +4,6 @@
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
-#include <QFile>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -14,11 +13,6 @@
 #include "store/database.h"
 #include "store/error.h"
 #include "store/statements.h"
-
-// The schema is compiled into this library; a static library must ask for it by name.
-static void loadSchema() {
-    Q_INIT_RESOURCE(store);
-}
 
 namespace store {
 
@@ -113,28 +107,6 @@ bool keysSuspect(Database& db) {
     return suspect.step() && suspect.columnInteger(0) != 0;
 }
 
-// The statements of the schema written IF NOT EXISTS: what an older base may lack.
-void makeKeyTables(Database& db) {
-    loadSchema();
-    QFile schema(QStringLiteral(":/store/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) {
-        throw AppError(QStringLiteral("The database schema is missing from the program"));
-    }
-    QByteArray statement;
-    for (const QByteArray& line : schema.readAll().split('\n')) {
-        if (line.startsWith("--")) {
-            continue;
-        }
-        statement += line + '\n';
-        if (sqlite3_complete(statement.constData()) != 0) {
-            if (statement.contains("IF NOT EXISTS")) {
-                db.exec(QString::fromUtf8(statement));
-            }
-            statement.clear();
-        }
-    }
-}
-
 void writeKeys(Database& db) {
     // An older base gets its key tables and every key in one transaction: an upgrade that
     // fails (a disk without room) leaves it as it was.
@@ -142,7 +114,7 @@ void writeKeys(Database& db) {
     if (!keyTablesPresent(db)) {
         transaction.emplace(db);
     }
-    makeKeyTables(db);
+    completeSchema(db);
     const QString version = collationVersion();
     const bool remake = storedVersion(db) != version || keysSuspect(db);
     if (!remake && !keysDue(db)) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "store/schema.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -69,6 +71,8 @@ private:
     void checkSchema();
     void upgrade();
     void markDiskFull();
+    // Bytes free to this user on the disk that holds a file; -1 when it cannot be told.
+    static qint64 freeSpace(const QString& path);
     friend QString takeOpeningNote(const QString& dataFolder);
 
     Connection db_;
@@ -80,27 +84,6 @@ private:
     // Finalized by the destructor, before the connection closes.
     std::unordered_map<std::string, sqlite3_stmt*> prepared_;
 };
-
-// What makes a base one the program does not trust, as the user is told ("онда ... бар"), and
-// what to do about it when there is something better than a copy (an index of the owner's own
-// is dropped). Nothing when every object is one the schema makes, with its statement.
-struct SchemaProblem {
-    QString what;
-    QString remedy;  // empty: replace the file with a copy of a base the program made
-};
-std::optional<SchemaProblem> schemaProblem(Database& db);
-// A schema statement in a form two writings of it share (white space, comments, letter case
-// outside literals and "if not exists" do not count).
-QString normalisedStatement(const QString& sql);
-
-// What the first writable open of an older base is making (its sort keys, the orders' date
-// index), and how far it has come: done of about total steps. The windows register it to
-// show a progress box while the open works; returning false stops that object, and the base
-// opens without it, read as a read-only base is read, to be made on the next start. Each
-// object is made in a transaction of its own: a run killed half way leaves the base as it
-// was before that object, and the next start makes it.
-using UpgradeProgress = std::function<bool(const QString& what, qint64 done, qint64 total)>;
-void setUpgradeProgress(UpgradeProgress progress);
 
 // The connection for a data folder, opened once and kept for the run, shared by every query,
 // the dish details and the dish cursor. A failed open is not remembered, so the next window

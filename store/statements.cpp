@@ -459,6 +459,18 @@ QString storeReport() {
         "coalesce((select seq from sqlite_sequence where name = 'day_reports'), 0) + 1");
 }
 
+QString deleteDishByCode() {
+    return QStringLiteral("delete from goods where Code = ? returning Code");
+}
+
+QString schemaVersion() {
+    return QStringLiteral("pragma user_version");
+}
+
+QString setSchemaVersion(qint64 steps) {
+    return QStringLiteral("pragma user_version = %1").arg(steps);
+}
+
 }  // namespace store::statements
 
 namespace store {

@@ -177,4 +177,11 @@ QString lastReportOfDay();
 QString reportByNumber();
 QString storeReport();
 
+// One dish deleted by its code (its order lines stay; the schema keeps its name for them).
+QString deleteDishByCode();
+
+// How many of the schema's added statements a base has had (store/schema.cpp).
+QString schemaVersion();
+QString setSchemaVersion(qint64 steps);
+
 }  // namespace store::statements

@@ -55,6 +55,13 @@ void TestFolder::addManyOrders(int orders) {
             .arg(orders));
 }
 
+void makeOlder(store::Database& db) {
+    db.exec(QStringLiteral(
+        "drop index orders_dt; drop trigger goods_sortkeys_insert; drop trigger "
+        "goods_sortkeys_update; drop trigger goods_sortkeys_delete; drop table sortkeys; drop "
+        "table sortkeys_due; drop table sortkeys_version; pragma user_version = 0"));
+}
+
 QList<QVariantList> TestFolder::statementRows(const QString& sql, const QVariantList& params,
                                               const QSet<int>& dateColumns) {
     QList<QVariantList> rows;

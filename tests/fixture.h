@@ -42,6 +42,11 @@ private:
     std::shared_ptr<store::Database> db_;
 };
 
+// Takes from a base what a newer program adds on its first writable open (the sort keys'
+// tables and triggers, the orders' date index), as in a base the previous release made, which
+// kept no count of the schema's steps either.
+void makeOlder(store::Database& db);
+
 // Writes a file whole (and its folder), for tests that need a file of given bytes.
 bool writeFile(const QString& path, const QByteArray& bytes);
 

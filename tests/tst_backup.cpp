@@ -221,10 +221,7 @@ void BackupTest::disksWithoutRoom() {
     TestFolder source;
     if (older) {
         source.addManyOrders(80000);  // its date index alone takes more than the room left
-        source.db().exec(QStringLiteral(
-            "drop index orders_dt; drop trigger goods_sortkeys_insert; drop trigger "
-            "goods_sortkeys_update; drop trigger goods_sortkeys_delete; drop table sortkeys; "
-            "drop table sortkeys_due; drop table sortkeys_version"));
+        makeOlder(source.db());
     } else {
         addMenu(source);
     }

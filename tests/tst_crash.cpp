@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QThread>
 #include <QtTest>
+#include <optional>
 
 #include "store/database.h"
 #include "store/datafolder.h"
@@ -13,7 +14,35 @@
 
 namespace {
 int kills = 30;
+
+// Runs the harness on a program folder from this first code and kills it (SIGKILL) after this
+// many milliseconds: what it had acknowledged, one line a record; none when it did not start
+// or ended by itself.
+std::optional<QStringList> killHarness(const QString& programFolder, qint64 firstCode, quint32 ms) {
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    run.setProcessEnvironment(environment);
+    run.start(QCoreApplication::applicationDirPath() + QStringLiteral("/crash_harness"),
+              {programFolder, QString::number(firstCode)});
+    if (!run.waitForStarted()) {
+        return std::nullopt;
+    }
+    QThread::msleep(static_cast<unsigned long>(ms));
+    ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
+    if (!run.waitForFinished(10000) || run.exitStatus() != QProcess::CrashExit) {
+        qWarning("%s", run.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    return QString::fromUtf8(run.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
+
+bool isWhole(store::Database& db) {
+    store::Statement check(db, QStringLiteral("PRAGMA integrity_check"));
+    return check.step() && check.column(0).toString() == QLatin1String("ok");
+}
+
+}  // namespace
 
 // Crash safety: the harness records orders and dishes through the program's dialogs and is
 // killed (SIGKILL) at random moments. After each kill the base is whole and holds every
@@ -29,31 +58,16 @@ private slots:
 void CrashTest::killedAtRandomLosesNothingAcknowledged() {
     TestFolder folder;
     folder.addDish(1, QStringLiteral("Шай"), QStringLiteral("Сусын"), 100, 5);
-    const QString harness =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/crash_harness");
     QRandomGenerator random(20261209);
     int acknowledged = 0;
     int lost = 0;
     for (int kill = 0; kill < kills; ++kill) {
-        QProcess run;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        run.setProcessEnvironment(environment);
-        run.start(harness, {folder.path(), QString::number(1000 + kill * 100000)});
-        QVERIFY(run.waitForStarted());
-        QThread::msleep(150 + random.bounded(400));
-        ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
-        QVERIFY(run.waitForFinished(10000));
-        const QStringList lines =
-            QString::fromUtf8(run.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        QVERIFY2(run.exitStatus() == QProcess::CrashExit,
-                 qPrintable(QString::fromUtf8(run.readAllStandardError())));
+        const std::optional<QStringList> lines =
+            killHarness(folder.path(), 1000 + kill * 100000, 150 + random.bounded(400));
+        QVERIFY(lines);
         store::forgetConnections();
         auto db = store::Database::open(store::databasePath(folder.dataFolder()));
-        store::Statement check(*db, QStringLiteral("PRAGMA integrity_check"));
-        QVERIFY(check.step());
-        QCOMPARE(check.column(0).toString(), QStringLiteral("ok"));
-        check.run();
+        QVERIFY(isWhole(*db));
         // What the base holds, read once per kill.
         QSet<QString> waiters;
         QSet<qint64> dishes;
@@ -65,7 +79,7 @@ void CrashTest::killedAtRandomLosesNothingAcknowledged() {
         while (goods.step()) {
             dishes.insert(goods.column(0).toLongLong());
         }
-        for (const QString& line : lines) {
+        for (const QString& line : *lines) {
             const QStringList parts = line.split(u' ');
             if (parts.size() != 2) {
                 continue;  // cut off by the kill: not acknowledged in full
@@ -83,15 +97,6 @@ void CrashTest::killedAtRandomLosesNothingAcknowledged() {
 }
 
 namespace {
-
-// Takes from a base what a newer program adds on its first writable open (the sort keys'
-// tables and triggers, the orders' date index), as in a base the previous release made.
-void makeOlder(store::Database& db) {
-    db.exec(QStringLiteral(
-        "drop index orders_dt; drop trigger goods_sortkeys_insert; drop trigger "
-        "goods_sortkeys_update; drop trigger goods_sortkeys_delete; drop table sortkeys; drop "
-        "table sortkeys_due; drop table sortkeys_version"));
-}
 
 bool upgraded(store::Database& db) {
     store::Statement made(db, QStringLiteral("select count(*) from sqlite_schema where name in "
@@ -118,30 +123,18 @@ void CrashTest::killedUpgradeIsFinishedOnTheNextStart() {
     store::forgetConnections();
     QVERIFY(upgraded(*store::Database::open(path)));
     const int upgradeMs = static_cast<int>(timer.elapsed());
-    const QString harness =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/crash_harness");
     QRandomGenerator random(20261213);
     int midway = 0;
     const int upgradeKills = kills * 2 / 3;  // twenty in the test command's run
     for (int kill = 0; kill < upgradeKills; ++kill) {
         makeOlder(folder.db());
         store::forgetConnections();
-        QProcess run;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        run.setProcessEnvironment(environment);
-        run.start(harness, {folder.path(), QString::number(1000000 + kill * 100000)});
-        QVERIFY(run.waitForStarted());
-        QThread::msleep(100 + random.bounded(upgradeMs + 300));
-        ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
-        QVERIFY(run.waitForFinished(10000));
+        QVERIFY(killHarness(folder.path(), 1000000 + kill * 100000,
+                            100 + random.bounded(upgradeMs + 300)));
         midway += upgraded(*store::Database::inspect(path)) ? 0 : 1;
         auto db = store::Database::open(path);
         QVERIFY(upgraded(*db));
-        store::Statement check(*db, QStringLiteral("PRAGMA integrity_check"));
-        QVERIFY(check.step());
-        QCOMPARE(check.column(0).toString(), QStringLiteral("ok"));
-        check.run();
+        QVERIFY(isWhole(*db));
         store::Statement held(*db, ordersHeld);
         QVERIFY(held.step());
         QCOMPARE(held.column(0).toString(), before);

@@ -296,9 +296,9 @@ void RulesTest::saveRules() {
     QCOMPARE(rules::dishIsComplete(dish), saved);
     // An emptied field is stored as no value; a space is kept as typed.
     if (empty >= 0) {
-        QVERIFY(rules::storedValue(texts[empty]).isNull());
+        QVERIFY(!rules::storedValue(texts[empty]));
     }
-    QCOMPARE(rules::storedValue(QStringLiteral(" ")), QVariant(QStringLiteral(" ")));
+    QCOMPARE(rules::storedValue(QStringLiteral(" ")), std::optional(QStringLiteral(" ")));
     // The order's two fields the user must fill, with the same texts.
     QCOMPARE(rules::orderIsComplete(texts[1], texts[4]), empty != 1 && empty != 4);
 }

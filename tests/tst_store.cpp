@@ -16,8 +16,8 @@
 #include "store/collation.h"
 #include "store/database.h"
 #include "store/datafolder.h"
+#include "store/dish.h"
 #include "store/dishdetails.h"
-#include "store/disheditor.h"
 #include "store/error.h"
 #include "store/field.h"
 #include "store/query.h"
@@ -61,8 +61,9 @@ private slots:
     void missingOrDamagedBase();
     void untrustedSchemasAreRefusedUntouched_data();
     void untrustedSchemasAreRefusedUntouched();
-    void dishEditorPostsAndCancels();
-    void dishEditorRefusesBadValues();
+    void olderBasesAreBroughtUpToDate_data();
+    void olderBasesAreBroughtUpToDate();
+    void dishTableWritesWholeDishes();
     void plainTextOfValues();
     void compactResultsKeepEveryValue();
     void largeResultsReadLikeTheStore();
@@ -506,75 +507,92 @@ void StoreTest::untrustedSchemasAreRefusedUntouched() {
     QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
 }
 
-void StoreTest::dishEditorPostsAndCancels() {
+void StoreTest::olderBasesAreBroughtUpToDate_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("the previous release's base") << "";  // makeOlder alone
+    QTest::newRow("upgraded before the count was kept") << "pragma user_version = 0";
+    QTest::newRow("an object dropped since") << "drop index orders_dt";
+}
+
+// A writable open makes what the schema added and counts it: a base that lacks an object
+// has the steps again, whatever its count says.
+void StoreTest::olderBasesAreBroughtUpToDate() {
+    QFETCH(QString, change);
+    TestFolder folder;
+    folder.addDish(1, QStringLiteral("Шай"), QStringLiteral("Сусын"), 100, 5);
+    const QVariant steps = folder.scalar(QStringLiteral("pragma user_version"));
+    QVERIFY(steps.toInt() > 0);
+    const QString objects = QStringLiteral(
+        "select group_concat(name) from (select name from sqlite_schema order by name)");
+    const QVariant made = folder.scalar(objects);
+    if (change.isEmpty()) {
+        makeOlder(folder.db());
+    } else {
+        folder.db().exec(change);
+    }
+    const QString path = store::databasePath(folder.dataFolder());
+    store::Database::inspect(path);  // read, never written
+    QCOMPARE(folder.scalar(objects) == made, change.startsWith(QLatin1String("pragma")));
+    store::Database::open(path);
+    QCOMPARE(folder.scalar(objects), made);
+    QCOMPARE(folder.scalar(QStringLiteral("pragma user_version")), steps);
+    QCOMPARE(folder.scalar(QStringLiteral("select count(*) from sortkeys")).toInt(), 1);
+}
+
+void StoreTest::dishTableWritesWholeDishes() {
     TestFolder folder;
     folder.addDish(5, QStringLiteral("Манты"), QStringLiteral("Қамыр"), 2000, 50,
                    QStringLiteral("Буға пісірілген"), sampleBitmap(4, 3, Qt::red));
-    store::DishEditor table;
-    table.setDataFolder(folder.dataFolder());
-    table.open();
-    QVERIFY(!table.locate(99));
-    QVERIFY(table.locate(5));
-    QCOMPARE(table.fieldByName(QStringLiteral("nm")).toString(), QStringLiteral("Манты"));
-    QVERIFY(!table.fieldByName(QStringLiteral("Img")).toByteArray().isEmpty());
+    folder.addOrder(5, QStringLiteral("Асан"), 1, 2000, QStringLiteral("2026-12-01"));
+    store::DishTable table;
+    table.open(folder.dataFolder());
+    QVERIFY(!table.find(99));
+    std::optional<store::Dish> dish = table.find(5);
+    QVERIFY(dish);
+    QCOMPARE(dish->name, std::optional(QStringLiteral("Манты")));
+    QCOMPARE(dish->price, std::optional<qint64>(2000));
+    QVERIFY(!dish->picture.isEmpty());
 
-    // Changing the code carries the picture along.
-    table.edit();
-    table.setField(QStringLiteral("Code"), QStringLiteral("6"));
-    table.post();
+    // Changing the code carries the picture and the order lines along.
+    dish->code = 6;
+    table.update(*dish);
     QCOMPARE(folder.scalar(QStringLiteral("select Code from pictures")).toInt(), 6);
+    QCOMPARE(folder.scalar(QStringLiteral("select code from orders")).toInt(), 6);
     QCOMPARE(folder.scalar(QStringLiteral("select typeof(Code) from goods")).toString(),
              QStringLiteral("integer"));
+    QCOMPARE(table.find(6), dish);
 
-    table.insert();
-    table.setField(QStringLiteral("Code"), QStringLiteral("7"));
-    table.setField(QStringLiteral("Nm"), QStringLiteral("Жаңа"));
-    table.cancel();
-    QCOMPARE(folder.scalar(QStringLiteral("select count(*) from goods")).toInt(), 1);
     // A dish and its picture are written together or not at all.
     folder.db().exec(
         QStringLiteral("create trigger refuse before insert on pictures begin "
                        "select raise(abort, 'no pictures today'); end"));
-    table.insert();
-    table.setField(QStringLiteral("Code"), 9);
-    table.setField(QStringLiteral("Img"), sampleBitmap(2, 2, Qt::red));
-    QVERIFY_THROWS_EXCEPTION(StoreError, table.post());
-    table.cancel();
+    store::Dish added;
+    added.code = 9;
+    added.picture = sampleBitmap(2, 2, Qt::red);
+    QVERIFY_THROWS_EXCEPTION(StoreError, table.insert(added));
     QCOMPARE(folder.scalar(QStringLiteral("select count(*) from goods")).toInt(), 1);
+    added.code = 6;
+    added.picture.clear();
+    QCOMPARE(errorOf([&] { table.insert(added); }),
+             QStringLiteral("UNIQUE constraint failed: goods.Code"));
 
-    table.insert();
-    table.setField(QStringLiteral("Code"), QStringLiteral("7"));
-    table.setField(QStringLiteral("DS"), QStringLiteral("4"));
-    table.setField(QStringLiteral("PS"), QVariant());
-    table.post();
+    // No value stays no value; DS is a number.
+    added.code = 7;
+    added.ds = 4;
+    table.insert(added);
     QCOMPARE(folder.scalar(QStringLiteral("select DS from goods where Code = 7")).toDouble(), 4.0);
     QVERIFY(folder.scalar(QStringLiteral("select PS from goods where Code = 7")).isNull());
-    table.close();
-}
+    QCOMPARE(table.find(7), std::optional(added));
 
-void StoreTest::dishEditorRefusesBadValues() {
-    TestFolder folder;
-    folder.addDish(5, QStringLiteral("Манты"), QStringLiteral("Қамыр"), 2000, 50);
-    store::DishEditor table;
-    table.setDataFolder(folder.dataFolder());
-    table.open();
-    auto postRejected = [&](const QString& field, const QString& value, const QString& message) {
-        table.insert();
-        table.setField(QStringLiteral("Code"), QStringLiteral("8"));
-        table.setField(field, value);
-        QCOMPARE(errorOf([&] { table.post(); }), message);
-        table.cancel();
-    };
-    postRejected(QStringLiteral("Code"), QStringLiteral("5"),
-                 QStringLiteral("UNIQUE constraint failed: goods.Code"));
-    postRejected(QStringLiteral("PS"), QStringLiteral("12.5"),
-                 QStringLiteral("cannot store REAL value in INTEGER column goods.PS"));
-    postRejected(QStringLiteral("Vozr"), QStringLiteral("1e"),
-                 QStringLiteral("cannot store TEXT value in INTEGER column goods.Vozr"));
-    postRejected(
-        QStringLiteral("Code"), QStringLiteral("12.5"),  // the key names its field
-        QStringLiteral("'12.5' тағам коды бола алмайды: код (Code) бүтін сан болуы керек"));
-    QCOMPARE(folder.scalar(QStringLiteral("select count(*) from goods")).toInt(), 1);
+    // Removed, a dish leaves its order lines and its name for them.
+    QVERIFY(table.remove(6));
+    QVERIFY(!table.remove(6));
+    QCOMPARE(folder.scalar(QStringLiteral("select Nm from goods_deleted where Code = 6")),
+             QVariant(QStringLiteral("Манты")));
+    QCOMPARE(table.ordersTakenOver(6).lines, 1);
+    table.close();
+    QCOMPARE(errorOf<AppError>([&] { table.find(7); }),
+             QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
 void StoreTest::plainTextOfValues() {
