@@ -1,0 +1,210 @@
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "store/error.h"
+#include "store/server.h"
+#include "tests/fixture.h"
+
+// The store's side on a PostgreSQL server, against the throwaway cluster the test command
+// starts (tools/start-postgres.sh): the connection and what it does when the server goes away.
+class ServerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void connectionStrings_data();
+    void connectionStrings();
+    void serverRestartedBetweenStatements();
+    void serverLostDuringAStatement_data();
+    void serverLostDuringAStatement();
+    void silentServerGivesUpWithinTheTimeout();
+};
+
+namespace {
+
+QString clusterConnInfo() {
+    return qEnvironmentVariable("ORVELIN_TEST_PG");
+}
+
+// An empty database of its own on the test cluster, dropped when it goes.
+class ScratchDatabase {
+public:
+    ScratchDatabase() : name_(QStringLiteral("orvelin_t%1_%2").arg(::getpid()).arg(++made_)) {
+        store::Server(clusterConnInfo()).execute(QStringLiteral("CREATE DATABASE %1").arg(name_));
+    }
+    ~ScratchDatabase() {
+        try {
+            store::Server(clusterConnInfo())
+                .execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+        } catch (const AppError&) {
+        }
+    }
+    QString connInfo() const { return clusterConnInfo() + QStringLiteral(" dbname=") + name_; }
+
+private:
+    QString name_;
+    static inline int made_ = 0;
+};
+
+void restartCluster(const QString& how) {
+    QCOMPARE(QProcess::execute(qEnvironmentVariable("ORVELIN_TEST_PG_CTL"), {how}), 0);
+}
+
+}  // namespace
+
+// The cluster the test command makes. Without it the server tests cannot run: in CI (where
+// the test command should have made it) that fails, elsewhere it skips.
+void ServerTest::init() {
+    QString missing;
+    if (clusterConnInfo().isEmpty()) {
+        missing = QStringLiteral("ORVELIN_TEST_PG is not set");
+    } else {
+        try {
+            store::Server(clusterConnInfo()).connect();
+        } catch (const AppError& error) {
+            missing = error.message();
+        }
+    }
+    if (!missing.isEmpty()) {
+        const QByteArray why =
+            ("no PostgreSQL test cluster (eval \"$(bash tools/start-postgres.sh)\" "
+             "starts one): " +
+             missing)
+                .toUtf8();
+        if (qEnvironmentVariableIsSet("CI")) {
+            QFAIL(why.constData());
+        }
+        QSKIP(why.constData());
+    }
+}
+
+// A connection string is taken from base/server.conf as the owner writes it, in either of
+// libpq's forms; one with a password in it is refused, and so is one libpq cannot read.
+void ServerTest::connectionStrings_data() {
+    QTest::addColumn<QString>("conf");
+    QTest::addColumn<QString>("named");  // the server as messages name it, or the refusal
+    QTest::newRow("key=value after a comment")
+        << QStringLiteral(
+               "# the bar's till\n\nhost=db.cafe.kz port=5433 dbname=orvelin user=till\n")
+        << QStringLiteral("db.cafe.kz:5433/orvelin");
+    QTest::newRow("URI") << QStringLiteral("postgresql://till@10.0.0.5/cafe?sslmode=verify-full")
+                         << QStringLiteral("10.0.0.5:5432/cafe");
+    QTest::newRow("password") << QStringLiteral("host=db dbname=cafe user=till password=secret")
+                              << QStringLiteral("~/.pgpass");
+    QTest::newRow("URI with a password")
+        << QStringLiteral("postgresql://till:secret@db/cafe") << QStringLiteral("~/.pgpass");
+    QTest::newRow("malformed") << QStringLiteral("host=db dbname")
+                               << QStringLiteral("қате жазылған");
+    QTest::newRow("only comments") << QStringLiteral("# host=db\n") << QStringLiteral("жолы жоқ");
+}
+
+void ServerTest::connectionStrings() {
+    QFETCH(QString, conf);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("server.conf"));
+    QVERIFY(writeFile(path, conf.toUtf8()));
+    QString said;
+    try {
+        said = store::Server(store::Server::readConnInfo(path)).name();
+    } catch (const AppError& error) {
+        said = error.message();
+        QVERIFY2(!said.contains(QLatin1String("secret")), qPrintable(said));
+    }
+    QVERIFY2(said.contains(named), qPrintable(said));
+}
+
+// A server restarted while the program waits between two commands: the next command notices
+// the dead connection before it sends anything, connects again and prepares its statement
+// again, and the user sees nothing of it.
+void ServerTest::serverRestartedBetweenStatements() {
+    store::Server server(clusterConnInfo());
+    const QString sql = QStringLiteral("SELECT $1::bigint * 2");
+    QCOMPARE(server.run(sql, {21}).value(0, 0), QVariant(qint64(42)));
+    restartCluster(QStringLiteral("restart-immediate"));
+    QCOMPARE(server.run(sql, {50}).value(0, 0), QVariant(qint64(100)));
+    QCOMPARE(server.connectionsMade(), 2);
+}
+
+// A connection lost while a statement runs, or inside a transaction, is said, naming the
+// server; the statement is not sent again (the server may have done it), and the next command
+// connects again and works.
+void ServerTest::serverLostDuringAStatement_data() {
+    QTest::addColumn<bool>("inTransaction");
+    QTest::newRow("a statement running") << false;
+    QTest::newRow("between two statements of a transaction") << true;
+}
+
+void ServerTest::serverLostDuringAStatement() {
+    QFETCH(bool, inTransaction);
+    ScratchDatabase base;
+    store::Server server(base.connInfo());
+    server.execute(QStringLiteral("CREATE TABLE t (n bigint)"));
+    QString said;
+    bool lost = false;
+    QProcess restart;
+    try {
+        if (inTransaction) {
+            store::ServerTransaction transaction(server);
+            server.run(QStringLiteral("INSERT INTO t VALUES (1)"));
+            restartCluster(QStringLiteral("restart-immediate"));
+            server.run(QStringLiteral("INSERT INTO t VALUES (2)"));
+            transaction.commit();
+        } else {
+            restart.start(
+                QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("sleep 0.5; exec \"$0\" restart-immediate"),
+                 qEnvironmentVariable("ORVELIN_TEST_PG_CTL")});
+            server.run(QStringLiteral("INSERT INTO t SELECT 1 FROM pg_sleep(10)"));
+        }
+    } catch (const store::ServerError& error) {
+        said = error.message();
+        lost = error.connectionLost();
+    }
+    restart.waitForFinished();
+    QVERIFY2(lost, qPrintable(said));
+    QVERIFY2(said.contains(server.name()) && said.contains(QStringLiteral("байланыс үзілді")),
+             qPrintable(said));
+    QCOMPARE(server.run(QStringLiteral("SELECT count(*) FROM t")).value(0, 0), QVariant(qint64(0)));
+}
+
+// A server that takes the connection and then says nothing (a machine hung, a firewall that
+// drops the packets) is given up on after the connect timeout, 5 seconds where the string sets
+// none, and the message names it.
+void ServerTest::silentServerGivesUpWithinTheTimeout() {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    auto closeListener = qScopeGuard([listener] { ::close(listener); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    QCOMPARE(::listen(listener, 4), 0);
+    QCOMPARE(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const QString port = QString::number(ntohs(address.sin_port));
+
+    store::Server server(QStringLiteral("host=127.0.0.1 port=%1 dbname=cafe user=till").arg(port));
+    QElapsedTimer timer;
+    timer.start();
+    QString said;
+    try {
+        server.connect();
+    } catch (const store::ServerError& error) {
+        said = error.message();
+    }
+    QVERIFY2(timer.elapsed() >= 4000 && timer.elapsed() < 8000,
+             qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(said.contains(
+                 QStringLiteral("«127.0.0.1:%1/cafe» серверіне қосылу мүмкін болмады").arg(port)),
+             qPrintable(said));
+}
+
+QTEST_GUILESS_MAIN(ServerTest)
+#include "tst_server.moc"
