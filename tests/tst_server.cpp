@@ -10,10 +10,12 @@
 
 #include "store/error.h"
 #include "store/server.h"
+#include "store/serverschema.h"
 #include "tests/fixture.h"
 
 // The store's side on a PostgreSQL server, against the throwaway cluster the test command
-// starts (tools/start-postgres.sh): the connection and what it does when the server goes away.
+// starts (tools/start-postgres.sh): the connection, what it does when the server goes away,
+// and the server base's schema and its check.
 class ServerTest : public QObject {
     Q_OBJECT
 
@@ -25,6 +27,8 @@ private slots:
     void serverLostDuringAStatement_data();
     void serverLostDuringAStatement();
     void silentServerGivesUpWithinTheTimeout();
+    void foreignServerBasesAreRefused_data();
+    void foreignServerBasesAreRefused();
 };
 
 namespace {
@@ -204,6 +208,73 @@ void ServerTest::silentServerGivesUpWithinTheTimeout() {
     QVERIFY2(said.contains(
                  QStringLiteral("«127.0.0.1:%1/cafe» серверіне қосылу мүмкін болмады").arg(port)),
              qPrintable(said));
+}
+
+// The schema the program makes passes its check; a base changed behind the program's back is
+// refused before anything is written, naming the server and what is wrong.
+void ServerTest::foreignServerBasesAreRefused_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("as made") << QString() << QString();
+    QTest::newRow("a trigger of someone else's")
+        << QStringLiteral(
+               "CREATE FUNCTION spy() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+               "RETURN NULL; END$$; CREATE TRIGGER spy AFTER INSERT ON orders FOR EACH "
+               "ROW EXECUTE FUNCTION spy()")
+        << QStringLiteral("бағдарлама жасамаған «spy» триггері (orders кестесінде)");
+    QTest::newRow("the program's trigger function changed")
+        << QStringLiteral(
+               "CREATE OR REPLACE FUNCTION goods_deleted_keep() RETURNS trigger "
+               "LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$")
+        << QStringLiteral(
+               "«goods_deleted_keep» триггері (goods кестесінде) бағдарлама жасағандай емес");
+    QTest::newRow("the program's trigger disabled")
+        << QStringLiteral("ALTER TABLE goods DISABLE TRIGGER goods_deleted_keep")
+        << QStringLiteral("өшірілген");
+    QTest::newRow("the program's trigger dropped")
+        << QStringLiteral("DROP TRIGGER day_reports_kept ON day_reports")
+        << QStringLiteral("«day_reports_kept» триггері (day_reports кестесінде) жоқ");
+    QTest::newRow("a rule") << QStringLiteral(
+                                   "CREATE RULE copy_them AS ON INSERT TO orders DO ALSO "
+                                   "NOTIFY orders")
+                            << QStringLiteral("«copy_them» ережесі (rule, orders кестесінде)");
+    QTest::newRow("a column gone") << QStringLiteral("ALTER TABLE goods DROP COLUMN comm")
+                                   << QStringLiteral("goods кестесінде comm бағаны жоқ");
+    QTest::newRow("a column added")
+        << QStringLiteral("ALTER TABLE orders ADD COLUMN tip bigint NOT NULL")
+        << QStringLiteral("бағдарлама жасамаған tip бағаны");
+    QTest::newRow("names in another order")
+        << QStringLiteral("ALTER TABLE goods ALTER COLUMN nm TYPE text COLLATE \"C\"")
+        << QStringLiteral("goods кестесінің nm бағаны");
+    QTest::newRow("a view in a table's place")
+        << QStringLiteral("DROP TABLE voided; CREATE VIEW voided AS SELECT * FROM orders")
+        << QStringLiteral("«voided» кәдімгі кесте емес");
+    QTest::newRow("a table missing")
+        << QStringLiteral("DROP TABLE day_reports") << QStringLiteral("day_reports кестесі жоқ");
+}
+
+void ServerTest::foreignServerBasesAreRefused() {
+    QFETCH(QString, change);
+    QFETCH(QString, named);
+    ScratchDatabase base;
+    store::Server server(base.connInfo());
+    QVERIFY(!store::serverDatabaseNotEmpty(server));
+    store::makeServerSchema(server);
+    QVERIFY(store::serverDatabaseNotEmpty(server));
+    if (!change.isEmpty()) {
+        server.execute(change);
+    }
+    QString said;
+    try {
+        store::checkServerSchema(server);
+    } catch (const store::ServerError& error) {
+        said = error.message();
+    }
+    if (named.isEmpty()) {
+        QCOMPARE(said, QString());
+        return;
+    }
+    QVERIFY2(said.contains(named) && said.contains(server.name()), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(ServerTest)
