@@ -29,6 +29,7 @@ private slots:
     void silentServerGivesUpWithinTheTimeout();
     void foreignServerBasesAreRefused_data();
     void foreignServerBasesAreRefused();
+    void baseMovedToServerAndBack();
 };
 
 namespace {
@@ -56,6 +57,41 @@ private:
     QString name_;
     static inline int made_ = 0;
 };
+
+struct Run {
+    int exitCode;
+    QString said;
+};
+
+Run backupTool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../backup"), arguments);
+    tool.waitForFinished(120000);
+    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+            QString::fromUtf8(tool.readAllStandardError() + tool.readAllStandardOutput())};
+}
+
+// Every row of every table the program keeps, as SQLite holds it.
+QList<QVariantList> everyRow(const QString& path) {
+    auto db = store::Database::inspect(path);
+    QList<QVariantList> rows;
+    for (const char* table : {"goods", "pictures", "picturesources", "orders", "goods_deleted",
+                              "voided", "day_reports", "sqlite_sequence"}) {
+        // The order lines and voided lines are in the order of their keys, which a copy keeps.
+        const bool keyed = qstrcmp(table, "orders") == 0 || qstrcmp(table, "voided") == 0;
+        store::Statement read(
+            *db, QStringLiteral("SELECT '%1', %2 * FROM %1 ORDER BY 2")
+                     .arg(QLatin1String(table), keyed ? QStringLiteral("rowid,") : QString()));
+        while (read.step()) {
+            QVariantList row;
+            for (int column = 0; column < read.columnCount(); ++column) {
+                row.append(read.column(column));
+            }
+            rows.append(row);
+        }
+    }
+    return rows;
+}
 
 void restartCluster(const QString& how) {
     QCOMPARE(QProcess::execute(qEnvironmentVariable("ORVELIN_TEST_PG_CTL"), {how}), 0);
@@ -275,6 +311,48 @@ void ServerTest::foreignServerBasesAreRefused() {
         return;
     }
     QVERIFY2(said.contains(named) && said.contains(server.name()), qPrintable(said));
+}
+
+// A base moved to a server and back with the backup tool is the same base: every row of every
+// table, every byte of every picture, the order lines' keys, texts with the characters a copy
+// could take for its own (tabs, line breaks, backslashes), empty texts and missing values apart.
+// A database that is not empty is refused, and nothing is written into it.
+void ServerTest::baseMovedToServerAndBack() {
+    TestFolder folder;
+    folder.addManyOrders(3000);
+    addMenu(folder, {{5001, QStringLiteral("Қуырдақ\t«үй»\\n"), QStringLiteral("Ыстық\nтағамдар"),
+                      1500, 20, QString(), sampleBitmap(20, 10, Qt::red)},
+                     {5002, QString(), QStringLiteral(""), 0, -1, QStringLiteral("\\N"),
+                      sampleBitmap(8, 8, Qt::blue)}});
+    folder.addOrder(5001, QStringLiteral("Әсел\tҚ."), 3, 1499.99, QStringLiteral("2026-12-13"));
+    folder.db().exec(QStringLiteral(
+        "DELETE FROM goods WHERE Code = 7; "
+        "INSERT INTO picturesources VALUES (5001, '/home/cafe/меню/қуырдақ.jpg|1234|5'); "
+        "INSERT INTO voided (code, nm, fio, kvo, sena, summ, dt, reason, at) VALUES (5, 'Тағам "
+        "5', 'Даяшы 1', 2, 0.1, 0.2, '2026-12-13', 'қате енгізілді', '2026-12-13T12:00:00'); "
+        "INSERT INTO day_reports (day, closed_at, figures) VALUES ('2026-12-12', "
+        "'2026-12-12T23:00:00', '{\"sum\": 1.5}')"));
+    const QString base = folder.dataFolder() + QStringLiteral("/orvelin.db");
+
+    ScratchDatabase server;
+    const Run to = backupTool({QStringLiteral("--to-server"), base, server.connInfo()});
+    QVERIFY2(to.exitCode == 0, qPrintable(to.said));
+    QVERIFY2(to.said.contains(QStringLiteral("2001 тағам, 3001 тапсырыс жолы")),
+             qPrintable(to.said));
+    const Run again = backupTool({QStringLiteral("--to-server"), base, server.connInfo()});
+    QVERIFY2(again.exitCode == 1 && again.said.contains(QStringLiteral("бос емес")),
+             qPrintable(again.said));
+
+    QTemporaryDir dir;
+    const QString back = dir.filePath(QStringLiteral("back.db"));
+    const Run from = backupTool({QStringLiteral("--from-server"), server.connInfo(), back});
+    QVERIFY2(from.exitCode == 0, qPrintable(from.said));
+    const QList<QVariantList> before = everyRow(base);
+    const QList<QVariantList> after = everyRow(back);
+    QCOMPARE(after.size(), before.size());
+    for (qsizetype row = 0; row < before.size(); ++row) {
+        QCOMPARE(after.at(row), before.at(row));
+    }
 }
 
 QTEST_GUILESS_MAIN(ServerTest)
