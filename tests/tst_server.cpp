@@ -6,11 +6,14 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 #include "store/error.h"
 #include "store/server.h"
+#include "store/servercopy.h"
 #include "store/serverschema.h"
+#include "store/serverstatements.h"
 #include "tests/fixture.h"
 
 // The store's side on a PostgreSQL server, against the throwaway cluster the test command
@@ -30,6 +33,10 @@ private slots:
     void foreignServerBasesAreRefused_data();
     void foreignServerBasesAreRefused();
     void baseMovedToServerAndBack();
+    void ordersAreRecordedOnce_data();
+    void ordersAreRecordedOnce();
+    void listsInKazakhOrder();
+    void summaryAsTheFileGivesIt();
 };
 
 namespace {
@@ -352,6 +359,105 @@ void ServerTest::baseMovedToServerAndBack() {
     QCOMPARE(after.size(), before.size());
     for (qsizetype row = 0; row < before.size(); ++row) {
         QCOMPARE(after.at(row), before.at(row));
+    }
+}
+
+// An order is written for the dish as the till showed it, at the menu's price, and once: the
+// same till key sent again (its first answer lost) writes nothing more.
+void ServerTest::ordersAreRecordedOnce_data() {
+    QTest::addColumn<QString>("meanwhile");  // what another till did after this one showed the dish
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("nothing") << QString() << int(store::onserver::OrderOutcome::Recorded);
+    QTest::newRow("price changed") << QStringLiteral("UPDATE goods SET ps = 1600")
+                                   << int(store::onserver::OrderOutcome::DishChanged);
+    QTest::newRow("renamed") << QStringLiteral("UPDATE goods SET nm = 'Бешбармақ'")
+                             << int(store::onserver::OrderOutcome::DishChanged);
+    QTest::newRow("deleted") << QStringLiteral("DELETE FROM goods")
+                             << int(store::onserver::OrderOutcome::DishChanged);
+}
+
+void ServerTest::ordersAreRecordedOnce() {
+    QFETCH(QString, meanwhile);
+    QFETCH(int, outcome);
+    ScratchDatabase base;
+    store::Server server(base.connInfo());
+    store::makeServerSchema(server);
+    server.execute(
+        QStringLiteral("INSERT INTO goods (code, nm, tys, ps, vozr) VALUES (7, "
+                       "'Қуырдақ', 'Ыстық', 1500, 20)"));
+    if (!meanwhile.isEmpty()) {
+        server.execute(meanwhile);
+    }
+    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto send = [&] {
+        return int(store::onserver::recordOrder(server, key, 7, QStringLiteral("Қуырдақ"), 1500,
+                                                QStringLiteral("Әсел"), 2, 3000,
+                                                QDate(2026, 12, 13)));
+    };
+    QCOMPARE(send(), outcome);
+    const bool recorded = outcome == int(store::onserver::OrderOutcome::Recorded);
+    QCOMPARE(send(), recorded ? int(store::onserver::OrderOutcome::AlreadyRecorded) : outcome);
+    QCOMPARE(server.run(QStringLiteral("SELECT count(*), max(sena) FROM orders")).value(0, 1),
+             recorded ? QVariant(1500.0) : QVariant());
+}
+
+// Names sort in the Kazakh alphabet (Ә after А, Ө after О, Ұ after У), a name search finds
+// Kazakh letters in either case, and the orders view pages by key without a line twice.
+void ServerTest::listsInKazakhOrder() {
+    ScratchDatabase base;
+    store::Server server(base.connInfo());
+    store::makeServerSchema(server);
+    server.execute(QStringLiteral(
+        "INSERT INTO goods (code, nm, tys, ps, vozr) VALUES (1, 'Ұлпа', 'Т', 5, 1), (2, 'Әсел', "
+        "'Т', 4, 1), (3, 'Бал', 'Т', 3, 1), (4, 'Апорт', 'Т', 2, 1), (5, 'Өрік', 'Т', 1, 1), (6, "
+        "'Уыз', 'Т', 1, 0); INSERT INTO orders (code, fio, kvo, sena, summ, dt) SELECT 1 + i % "
+        "5, 'Даяшы ' || i % 2, 1, 1, 1, '2026-01-01' FROM generate_series(1, 7) i"));
+    QStringList names;
+    for (const QVariantList& dish : store::onserver::dishList(server, {}, 0, false)) {
+        names.append(dish.at(1).toString());
+    }
+    QCOMPARE(names.join(u' '), QStringLiteral("Апорт Әсел Бал Өрік Ұлпа"));
+    const auto found = store::onserver::dishList(server, QStringLiteral("әС"), 0, false);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.at(0).at(1).toString(), QStringLiteral("Әсел"));
+    QList<qint64> keys;
+    for (qint64 after = 0;;) {
+        const auto page = store::onserver::ordersPage(server, after, 2, QStringLiteral("шы 1"));
+        if (page.isEmpty()) {
+            break;
+        }
+        for (const QVariantList& line : page) {
+            keys.append(line.at(0).toLongLong());
+        }
+        after = keys.last();
+    }
+    QCOMPARE(keys, (QList<qint64>{1, 3, 5, 7}));
+}
+
+// The summary on the server is the file's summary of the same base, group for group.
+void ServerTest::summaryAsTheFileGivesIt() {
+    TestFolder folder;
+    folder.addManyOrders(3000);
+    folder.db().exec(QStringLiteral("DELETE FROM goods WHERE Code IN (7, 8)"));
+    ScratchDatabase base;
+    store::copyToServer(folder.dataFolder() + QStringLiteral("/orvelin.db"), base.connInfo());
+    store::Server server(base.connInfo());
+    const QDate first(2017, 3, 1);
+    const QDate last(2020, 2, 29);
+    for (const store::Grouping grouping :
+         {store::Grouping::Day, store::Grouping::Month, store::Grouping::Waiter,
+          store::Grouping::Dish, store::Grouping::Group}) {
+        const auto file = store::readSummary(folder.dataFolder(), grouping, first, last);
+        const auto there = store::onserver::summary(server, grouping, first, last);
+        QCOMPARE(there.size(), file.size());
+        for (qsizetype row = 0; row < file.size(); ++row) {
+            const QString at = QStringLiteral("grouping %1, row %2").arg(int(grouping)).arg(row);
+            QVERIFY2(there.at(row).key.toString() == file.at(row).key.toString(), qPrintable(at));
+            QVERIFY2(there.at(row).deleted == file.at(row).deleted, qPrintable(at));
+            QVERIFY2(there.at(row).lines == file.at(row).lines, qPrintable(at));
+            QVERIFY2(there.at(row).quantity == file.at(row).quantity, qPrintable(at));
+            QVERIFY2(qFuzzyCompare(there.at(row).sum, file.at(row).sum), qPrintable(at));
+        }
     }
 }
 
