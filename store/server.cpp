@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -172,22 +175,23 @@ QVariant ServerResult::value(int row, int column) const {
     if (PQgetisnull(result_, row, column)) {
         return {};
     }
+    // Read in place: a dish list is half a million cells.
     const char* text = PQgetvalue(result_, row, column);
-    const QByteArray bytes(text, PQgetlength(result_, row, column));
+    const int length = PQgetlength(result_, row, column);
     switch (PQftype(result_, column)) {
         case boolOid:
-            return bytes == "t";
+            return *text == 't';
         case byteaOid:
-            return QByteArray::fromHex(bytes.mid(2));
+            return QByteArray::fromHex(QByteArray::fromRawData(text + 2, std::max(0, length - 2)));
         case int2Oid:
         case int4Oid:
         case int8Oid:
         case oidOid:
-            return bytes.toLongLong();
+            return static_cast<qint64>(std::strtoll(text, nullptr, 10));
         case numericOid:
-            if (!bytes.contains('.') && !bytes.contains('e') && !bytes.contains('N')) {
+            if (!std::strpbrk(text, ".eN")) {
                 bool whole = false;
-                const qint64 number = bytes.toLongLong(&whole);
+                const qint64 number = QByteArray::fromRawData(text, length).toLongLong(&whole);
                 if (whole) {
                     return number;
                 }
@@ -195,16 +199,19 @@ QVariant ServerResult::value(int row, int column) const {
             [[fallthrough]];
         case float4Oid:
         case float8Oid:
-            if (bytes == "Infinity" || bytes == "-Infinity") {
-                return bytes.startsWith('-') ? -std::numeric_limits<double>::infinity()
-                                             : std::numeric_limits<double>::infinity();
+            if (std::strcmp(text, "Infinity") == 0) {
+                return std::numeric_limits<double>::infinity();
             }
-            if (bytes == "NaN") {
+            if (std::strcmp(text, "-Infinity") == 0) {
+                return -std::numeric_limits<double>::infinity();
+            }
+            if (std::strcmp(text, "NaN") == 0) {
                 return std::numeric_limits<double>::quiet_NaN();
             }
-            return bytes.toDouble();
+            // Not strtod(): it reads the decimal sign of the user's locale.
+            return QByteArray::fromRawData(text, length).toDouble();
         default:
-            return QString::fromUtf8(bytes);
+            return QString::fromUtf8(text, length);
     }
 }
 
@@ -237,8 +244,14 @@ std::map<QByteArray, QByteArray> serverOptions(const QString& conninfo) {
     for (const auto& [keyword, value] : defaults) {
         options.emplace(keyword, value);
     }
-    // The program reads and writes UTF-8 whatever the client's locale says.
+    // The program reads and writes UTF-8 whatever the client's locale says, and reads dates,
+    // numbers and bytes in the forms set here, sent with the connection itself (no round trip
+    // after it). The summary's groups of a year's lines are summed in memory rather than on
+    // disk; the string's own options may change that, but not the forms.
     options["client_encoding"] = "UTF8";
+    options["options"] = "-c work_mem=64MB " + options["options"] +
+                         " -c DateStyle=ISO,YMD -c bytea_output=hex -c extra_float_digits=1 "
+                         "-c IntervalStyle=iso_8601";
     return options;
 }
 
@@ -343,10 +356,6 @@ void Server::ensureConnected() {
     }
     ++connectionsMade_;
     PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
-    // The forms the program reads values in, whatever the server's defaults.
-    check(PQexec(conn_,
-                 "SET DateStyle = ISO, YMD; SET bytea_output = hex; "
-                 "SET extra_float_digits = 1; SET IntervalStyle = iso_8601"));
 }
 
 void Server::raiseConnection(const QString& why) {

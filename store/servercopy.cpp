@@ -103,7 +103,7 @@ CopySummary copyToServer(const QString& base, const QString& conninfo) {
                            .arg(server.name(), *there));
     }
     ServerTransaction transaction(server);
-    makeServerSchema(server);
+    const QString indexes = makeServerSchema(server, true);
     for (const CarriedTable& table : carried) {
         if (!db->hasTable(table.name)) {
             continue;  // an older base, only ever read, that has not got it yet
@@ -136,6 +136,7 @@ CopySummary copyToServer(const QString& base, const QString& conninfo) {
                            .arg(QLatin1String(table.name), QLatin1String(table.identity)));
         }
     }
+    server.execute(indexes);
     checkServerSchema(server);
     transaction.commit();
     db->exec(QStringLiteral("COMMIT"));

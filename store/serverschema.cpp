@@ -142,8 +142,19 @@ std::optional<QString> serverDatabaseNotEmpty(Server& server) {
     return std::nullopt;
 }
 
-void makeServerSchema(Server& server) {
-    server.execute(serverSchema());
+QString makeServerSchema(Server& server, bool indexesLater) {
+    QString schema = serverSchema();
+    QString indexes;
+    if (indexesLater) {
+        static const QRegularExpression index(QStringLiteral(R"re(^CREATE INDEX [^;]*;)re"),
+                                              QRegularExpression::MultilineOption);
+        for (auto match = index.globalMatch(schema); match.hasNext();) {
+            indexes += match.next().captured(0) + QLatin1Char('\n');
+        }
+        schema.remove(index);
+    }
+    server.execute(schema);
+    return indexes;
 }
 
 std::optional<SchemaProblem> serverSchemaProblem(Server& server) {

@@ -20,7 +20,10 @@ QString serverSchema();
 std::optional<QString> serverDatabaseNotEmpty(Server& server);
 
 // Makes the program's tables in the server's current schema, inside the caller's transaction.
-void makeServerSchema(Server& server);
+// With indexesLater, the indexes are left out and their statements answered, for a copy to
+// make them once its rows are in (sorting the rows once costs far less than keeping the
+// indexes in order row by row).
+QString makeServerSchema(Server& server, bool indexesLater = false);
 
 // What makes a server base one the program does not trust: a table of the program missing or
 // not a plain table, a column missing, added or of another type or collation, a trigger the

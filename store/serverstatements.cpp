@@ -33,38 +33,47 @@ QList<QVariantList> rowsOf(const ServerResult& result) {
 
 }  // namespace
 
-QList<QVariantList> ordersPage(Server& server, qint64 after, int limit, const QString& waiterPart) {
+QString ordersPageStatement() {
     // The waiter's filter is always there, "%%" when empty: one prepared statement.
-    return rowsOf(server.run(
-        QStringLiteral("SELECT o.id, o.fio, g.nm, o.kvo, o.sena, o.summ, o.dt FROM orders o "
-                       "JOIN goods g ON g.code = o.code WHERE o.id > $1 AND o.fio LIKE $2 "
-                       "ORDER BY o.id LIMIT $3"),
-        {after, containing(waiterPart), limit}));
+    return QStringLiteral(
+        "SELECT o.id, o.fio, g.nm, o.kvo, o.sena, o.summ, o.dt FROM orders o JOIN goods g ON "
+        "g.code = o.code WHERE o.id > $1 AND o.fio LIKE $2 ORDER BY o.id LIMIT $3");
+}
+
+QList<QVariantList> ordersPage(Server& server, qint64 after, int limit, const QString& waiterPart) {
+    return rowsOf(server.run(ordersPageStatement(), {after, containing(waiterPart), limit}));
+}
+
+QString dishListStatement(bool search, int sortColumn, bool descending) {
+    static const char* const orders[] = {"nm", "tys", "ps", "vozr"};
+    // Equal names and groups in the order of their codes, the same way round, so that the
+    // index on (name, code) or (group, code) gives the whole order without a sort.
+    return QStringLiteral(
+               "SELECT code, nm, tys, ps, vozr FROM goods WHERE %1 ORDER BY %2 %3, code %3")
+        .arg(search ? QStringLiteral("upper(nm) LIKE upper($1)") : QStringLiteral("vozr > 0"),
+             QLatin1String(orders[qBound(0, sortColumn, 3)]),
+             descending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
 }
 
 QList<QVariantList> dishList(Server& server, const QString& namePart, int sortColumn,
                              bool descending) {
-    static const char* const orders[] = {"nm", "tys", "ps", "vozr"};
-    const QString order = QStringLiteral("ORDER BY %1 %2, code")
-                              .arg(QLatin1String(orders[qBound(0, sortColumn, 3)]),
-                                   descending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
-    const QString columns = QStringLiteral("SELECT code, nm, tys, ps, vozr FROM goods ");
-    if (namePart.isEmpty()) {
-        return rowsOf(server.run(columns + QStringLiteral("WHERE vozr > 0 ") + order));
-    }
-    return rowsOf(server.run(columns + QStringLiteral("WHERE upper(nm) LIKE upper($1) ") + order,
-                             {containing(namePart)}));
+    const bool search = !namePart.isEmpty();
+    return rowsOf(server.run(dishListStatement(search, sortColumn, descending),
+                             search ? QVariantList{containing(namePart)} : QVariantList{}));
+}
+
+QString recordOrderStatement() {
+    return QStringLiteral(
+        "INSERT INTO orders (till_key, code, fio, kvo, sena, summ, dt) SELECT $1, g.code, $2, "
+        "$3, g.ps, $4, $5 FROM goods g WHERE g.code = $6 AND g.nm IS NOT DISTINCT FROM $7 AND "
+        "g.ps IS NOT DISTINCT FROM $8 ON CONFLICT (till_key) DO NOTHING");
 }
 
 OrderOutcome recordOrder(Server& server, const QString& tillKey, qint64 code,
                          const QString& shownName, qint64 shownPrice, const QString& waiter,
                          qint64 quantity, qint64 sum, const QDate& day) {
     const ServerResult written = server.run(
-        QStringLiteral("INSERT INTO orders (till_key, code, fio, kvo, sena, summ, dt) "
-                       "SELECT $1, g.code, $2, $3, g.ps, $4, $5 FROM goods g WHERE g.code = $6 "
-                       "AND g.nm IS NOT DISTINCT FROM $7 AND g.ps IS NOT DISTINCT FROM $8 "
-                       "ON CONFLICT (till_key) DO NOTHING"),
-        {tillKey, waiter, quantity, sum, day, code, shownName, shownPrice});
+        recordOrderStatement(), {tillKey, waiter, quantity, sum, day, code, shownName, shownPrice});
     if (written.affected() == 1) {
         return OrderOutcome::Recorded;
     }
@@ -73,8 +82,7 @@ OrderOutcome recordOrder(Server& server, const QString& tillKey, qint64 code,
     return earlier.rows() > 0 ? OrderOutcome::AlreadyRecorded : OrderOutcome::DishChanged;
 }
 
-QList<SummaryRow> summary(Server& server, Grouping grouping, const QDate& first,
-                          const QDate& last) {
+QString summaryStatement(Grouping grouping) {
     // Days, months and waiters from the date index alone; dishes and groups summed per code
     // first, then named: a deleted dish by the name kept for it, with its code.
     const QString perCode = QStringLiteral(
@@ -113,7 +121,12 @@ QList<SummaryRow> summary(Server& server, Grouping grouping, const QDate& first,
                   perCode + QStringLiteral("GROUP BY 1, 2 ORDER BY 5 DESC, 1, 2");
             break;
     }
-    const ServerResult result = server.run(sql, {first, last});
+    return sql;
+}
+
+QList<SummaryRow> summary(Server& server, Grouping grouping, const QDate& first,
+                          const QDate& last) {
+    const ServerResult result = server.run(summaryStatement(grouping), {first, last});
     QList<SummaryRow> rows;
     rows.reserve(result.rows());
     for (int row = 0; row < result.rows(); ++row) {
