@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
                                  const std::function<void()>& run) {
             rows.push_back({work, ours(run), psqlMedian(conninfo, sql, values), target, ""});
         };
+        // The dish list as the server sends it; the grid makes values of the rows it shows.
         compare(QStringLiteral("dish list in Kazakh order"), on::dishListStatement(false, 0, false),
                 {}, 1.2, [&] { on::dishList(server, {}, 0, false); });
         compare(QStringLiteral("dish list, name search \"ал\""),
@@ -182,21 +183,21 @@ int main(int argc, char** argv) {
         // 1 000 orders, each in a transaction of its own, against psql sending the same insert
         // 1 000 times; each on a connection of its own. The orders are real (for dishes of the
         // menu, at their prices), dated after the bench's range: each run adds 2 000 lines.
-        const QList<QVariantList> menu = on::dishList(server, {}, 2, false);
+        const store::ServerResult menu = on::dishList(server, {}, 2, false);
         QStringList keys;
         for (int i = 0; i < 2000; ++i) {
             keys.append(QUuid::createUuid().toString(QUuid::WithoutBraces));
         }
         const auto values = [&menu](const QString& key, int i) {
-            const QVariantList& dish = menu.at(i % 100);
+            const int dish = i % 100;
             return QVariantList{key,
                                 QStringLiteral("Бенч"),
                                 2,
-                                dish.at(3).toLongLong() * 2,
+                                menu.value(dish, 3).toLongLong() * 2,
                                 QDate(2026, 12, 13),
-                                dish.at(0),
-                                dish.at(1),
-                                dish.at(3)};
+                                menu.value(dish, 0),
+                                menu.value(dish, 1),
+                                menu.value(dish, 3)};
         };
         const double program = milliseconds([&] {
             store::Server till(conninfo);

@@ -246,10 +246,9 @@ std::map<QByteArray, QByteArray> serverOptions(const QString& conninfo) {
     }
     // The program reads and writes UTF-8 whatever the client's locale says, and reads dates,
     // numbers and bytes in the forms set here, sent with the connection itself (no round trip
-    // after it). The summary's groups of a year's lines are summed in memory rather than on
-    // disk; the string's own options may change that, but not the forms.
+    // after it); the string's own options come first, so they cannot change the forms.
     options["client_encoding"] = "UTF8";
-    options["options"] = "-c work_mem=64MB " + options["options"] +
+    options["options"] = options["options"] +
                          " -c DateStyle=ISO,YMD -c bytea_output=hex -c extra_float_digits=1 "
                          "-c IntervalStyle=iso_8601";
     return options;

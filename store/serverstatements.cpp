@@ -55,11 +55,10 @@ QString dishListStatement(bool search, int sortColumn, bool descending) {
              descending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
 }
 
-QList<QVariantList> dishList(Server& server, const QString& namePart, int sortColumn,
-                             bool descending) {
+ServerResult dishList(Server& server, const QString& namePart, int sortColumn, bool descending) {
     const bool search = !namePart.isEmpty();
-    return rowsOf(server.run(dishListStatement(search, sortColumn, descending),
-                             search ? QVariantList{containing(namePart)} : QVariantList{}));
+    return server.run(dishListStatement(search, sortColumn, descending),
+                      search ? QVariantList{containing(namePart)} : QVariantList{});
 }
 
 QString recordOrderStatement() {
@@ -126,7 +125,13 @@ QString summaryStatement(Grouping grouping) {
 
 QList<SummaryRow> summary(Server& server, Grouping grouping, const QDate& first,
                           const QDate& last) {
+    // The groups of a year's lines are summed and sorted in memory rather than on disk; only
+    // for this statement: with more memory to sort in, the server would rather sort the dish
+    // list through ICU than read it from its index in order.
+    ServerTransaction transaction(server);
+    server.execute(QStringLiteral("SET LOCAL work_mem = '64MB'"));
     const ServerResult result = server.run(summaryStatement(grouping), {first, last});
+    transaction.commit();
     QList<SummaryRow> rows;
     rows.reserve(result.rows());
     for (int row = 0; row < result.rows(); ++row) {

@@ -5,13 +5,12 @@
 #include <QString>
 #include <QVariant>
 
+#include "store/server.h"
 #include "store/summary.h"
 
 // What the windows will ask of a server base, as the file's statements (store/statements.h)
 // ask it of a file; built for the server's dialect and its keys. Not used by the windows yet.
 namespace store {
-
-class Server;
 
 namespace onserver {
 
@@ -24,9 +23,9 @@ QList<QVariantList> ordersPage(Server& server, qint64 after, int limit,
 
 // The dish list (code, name, group, price, minutes): the dishes with a time above 0, or with
 // namePart those whose name holds it in any letter case; sorted by column 0 name, 1 group,
-// 2 price, 3 minutes, names and groups in the Kazakh alphabet's order.
-QList<QVariantList> dishList(Server& server, const QString& namePart, int sortColumn,
-                             bool descending);
+// 2 price, 3 minutes, names and groups in the Kazakh alphabet's order. The rows stay as the
+// server sent them, each cell made a value when it is read: a grid reads the rows it shows.
+ServerResult dishList(Server& server, const QString& namePart, int sortColumn, bool descending);
 
 // What became of an order sent to the server.
 enum class OrderOutcome {
@@ -47,6 +46,13 @@ OrderOutcome recordOrder(Server& server, const QString& tillKey, qint64 code,
 // The sales summary of the days from first to last, both included, as the file's
 // readSummary() gives it: days and months in date order, the others by sum, largest first.
 QList<SummaryRow> summary(Server& server, Grouping grouping, const QDate& first, const QDate& last);
+
+// The statements' texts, with $1 … where the functions above put their values: for measuring
+// them against psql running the same statements.
+QString ordersPageStatement();
+QString dishListStatement(bool search, int sortColumn, bool descending);
+QString recordOrderStatement();
+QString summaryStatement(Grouping grouping);
 
 }  // namespace onserver
 }  // namespace store

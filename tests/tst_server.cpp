@@ -413,13 +413,14 @@ void ServerTest::listsInKazakhOrder() {
         "'Уыз', 'Т', 1, 0); INSERT INTO orders (code, fio, kvo, sena, summ, dt) SELECT 1 + i % "
         "5, 'Даяшы ' || i % 2, 1, 1, 1, '2026-01-01' FROM generate_series(1, 7) i"));
     QStringList names;
-    for (const QVariantList& dish : store::onserver::dishList(server, {}, 0, false)) {
-        names.append(dish.at(1).toString());
+    const store::ServerResult dishes = store::onserver::dishList(server, {}, 0, false);
+    for (int row = 0; row < dishes.rows(); ++row) {
+        names.append(dishes.value(row, 1).toString());
     }
     QCOMPARE(names.join(u' '), QStringLiteral("Апорт Әсел Бал Өрік Ұлпа"));
     const auto found = store::onserver::dishList(server, QStringLiteral("әС"), 0, false);
-    QCOMPARE(found.size(), 1);
-    QCOMPARE(found.at(0).at(1).toString(), QStringLiteral("Әсел"));
+    QCOMPARE(found.rows(), 1);
+    QCOMPARE(found.value(0, 1).toString(), QStringLiteral("Әсел"));
     QList<qint64> keys;
     for (qint64 after = 0;;) {
         const auto page = store::onserver::ordersPage(server, after, 2, QStringLiteral("шы 1"));
