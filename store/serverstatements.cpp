@@ -82,12 +82,20 @@ OrderOutcome recordOrder(Server& server, const QString& tillKey, qint64 code,
 }
 
 QString summaryStatement(Grouping grouping) {
-    // Days, months and waiters from the date index alone; dishes and groups summed per code
-    // first, then named: a deleted dish by the name kept for it, with its code.
+    // Dishes and groups summed per code first, then named: a deleted dish by the name kept for
+    // it, with its code.
     const QString perCode = QStringLiteral(
         "FROM (SELECT code, count(*) n, sum(kvo) q, sum(summ) s FROM orders WHERE dt BETWEEN $1 "
         "AND $2 GROUP BY code) s LEFT JOIN goods g ON g.code = s.code LEFT JOIN goods_deleted d "
         "ON g.code IS NULL AND d.code = s.code ");
+    // Days, and waiters within a day, come out of the date index already in order: they are
+    // summed as it is read, and months and waiters summed from those groups.
+    const auto perDay = [](const char* keys) {
+        return QStringLiteral(
+                   "(SELECT %1, count(*) n, sum(kvo) q, sum(summ) s FROM orders WHERE "
+                   "dt BETWEEN $1 AND $2 GROUP BY %1) d ")
+            .arg(QLatin1String(keys));
+    };
     QString sql;
     switch (grouping) {
         case Grouping::Day:
@@ -96,15 +104,13 @@ QString summaryStatement(Grouping grouping) {
                 "WHERE dt BETWEEN $1 AND $2 GROUP BY dt ORDER BY dt");
             break;
         case Grouping::Month:
-            sql = QStringLiteral(
-                "SELECT to_char(date_trunc('month', dt), 'YYYY-MM') m, 0, "
-                "count(*), sum(kvo), sum(summ) FROM orders WHERE dt BETWEEN $1 "
-                "AND $2 GROUP BY date_trunc('month', dt) ORDER BY 1");
+            sql =
+                QStringLiteral("SELECT to_char(dt, 'YYYY-MM') m, 0, sum(n), sum(q), sum(s) FROM ") +
+                perDay("dt") + QStringLiteral("GROUP BY m ORDER BY m");
             break;
         case Grouping::Waiter:
-            sql = QStringLiteral(
-                "SELECT fio, 0, count(*), sum(kvo), sum(summ) FROM orders WHERE "
-                "dt BETWEEN $1 AND $2 GROUP BY fio ORDER BY 5 DESC, 1");
+            sql = QStringLiteral("SELECT fio, 0, sum(n), sum(q), sum(s) FROM ") +
+                  perDay("dt, fio") + QStringLiteral("GROUP BY fio ORDER BY 5 DESC, 1");
             break;
         case Grouping::Dish:
             sql = QStringLiteral(
