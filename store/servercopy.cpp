@@ -140,9 +140,13 @@ CopySummary copyToServer(const QString& base, const QString& conninfo) {
     checkServerSchema(server);
     transaction.commit();
     db->exec(QStringLiteral("COMMIT"));
-    // The planner's figures and the visibility map the summary's index-only reads need; a
-    // role without the right to vacuum is only warned, and the server's autovacuum does it.
-    server.execute(QStringLiteral("VACUUM (ANALYZE) goods, pictures, orders"));
+    // The planner's figures and the visibility map the summary's index-only reads need. The
+    // copy is committed by now: a failure here (a role without the right to vacuum is only
+    // warned) leaves it to the server's autovacuum, and the copy is still said to be made.
+    try {
+        server.execute(QStringLiteral("VACUUM (ANALYZE) goods, pictures, orders"));
+    } catch (const AppError&) {
+    }
     return summary;
 }
 
