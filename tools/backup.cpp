@@ -11,6 +11,13 @@
 //
 //   backup PROGRAM_FOLDER/base/orvelin.db COPY.db
 //   backup --restore COPY.db PROGRAM_FOLDER/base/orvelin.db
+//
+// Moves a base to a PostgreSQL server and back (store/servercopy.h): into an empty server
+// database, its schema made there, in one transaction with every table counted; and from a
+// server into a new base file. CONNINFO is a libpq connection string or URI, its password in
+// ~/.pgpass.
+//   backup --to-server BASE.db CONNINFO
+//   backup --from-server CONNINFO NEW.db
 #include <sys/stat.h>
 
 #include <QFile>
@@ -20,6 +27,7 @@
 
 #include "store/backup.h"
 #include "store/error.h"
+#include "store/servercopy.h"
 
 namespace {
 
@@ -58,12 +66,32 @@ int restore(const QString& copy, const QString& base) {
     return 0;
 }
 
+int toServer(const QString& base, const QString& conninfo) {
+    const store::CopySummary summary = store::copyToServer(base, conninfo);
+    say(stdout, QStringLiteral("%1 базасы серверге көшірілді, жолдары серверде саналды: %2")
+                    .arg(base, contents(summary)));
+    return 0;
+}
+
+int fromServer(const QString& conninfo, const QString& target) {
+    const store::CopySummary summary = store::copyFromServer(conninfo, target);
+    say(stdout, QStringLiteral("Сервердегі база %1 файлына көшірілді және тексерілді: %2")
+                    .arg(target, contents(summary)));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
         if (argc == 4 && std::strcmp(argv[1], "--restore") == 0) {
             return restore(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]));
+        }
+        if (argc == 4 && std::strcmp(argv[1], "--to-server") == 0) {
+            return toServer(QFile::decodeName(argv[2]), QString::fromLocal8Bit(argv[3]));
+        }
+        if (argc == 4 && std::strcmp(argv[1], "--from-server") == 0) {
+            return fromServer(QString::fromLocal8Bit(argv[2]), QFile::decodeName(argv[3]));
         }
         if (argc == 3) {
             return takeCopy(QFile::decodeName(argv[1]), QFile::decodeName(argv[2]));
@@ -76,6 +104,10 @@ int main(int argc, char** argv) {
                                "  backup БАЗА.db КӨШІРМЕ.db            базаның сақтық көшірмесін "
                                "жасайды (бағдарлама жұмыс істеп тұрса да)\n"
                                "  backup --restore КӨШІРМЕ.db БАЗА.db  көшірмені базаға қалпына "
-                               "келтіреді (бағдарлама жабық болғанда)"));
+                               "келтіреді (бағдарлама жабық болғанда)\n"
+                               "  backup --to-server БАЗА.db ҚОСЫЛУ_ЖОЛЫ  базаны PostgreSQL "
+                               "серверіндегі бос базаға көшіреді\n"
+                               "  backup --from-server ҚОСЫЛУ_ЖОЛЫ ЖАҢА.db  сервердегі базаны "
+                               "жаңа файлға көшіреді"));
     return 2;
 }

@@ -16,7 +16,7 @@ esac
 # Debian's qt6-charts-dev does not pull in. The image-format plugins read WebP, TIFF and the
 # other picture formats beyond Qt's own, at run time.
 packages=(cmake g++ make qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev libicu-dev
-          libxlsxwriter-dev pkg-config
+          libxlsxwriter-dev pkg-config libpq-dev
           libgl-dev fonts-liberation2 xdg-utils qt6-image-formats-plugins)
 if [ "$mode" = test ]; then
   # A real printer (CUPS' PDF printer), the reports' real readers (LibreOffice), and for the
@@ -24,7 +24,8 @@ if [ "$mode" = test ]; then
   # desktop files' validators.
   packages+=(cups cups-bsd cups-client printer-driver-cups-pdf poppler-utils
              libreoffice-writer-nogui libreoffice-calc-nogui
-             xvfb openbox xdotool desktop-file-utils appstream file clang)
+             xvfb openbox xdotool desktop-file-utils appstream file clang
+             postgresql-15 postgresql-client-15)
 fi
 missing=()
 for p in "${packages[@]}"; do
@@ -48,6 +49,14 @@ fi
 # Real print jobs go through CUPS' PDF printer; the rest of the tests need no service. In CI
 # the print tests fail when the printer could not be made.
 bash tools/start-pdf-printer.sh || echo "warning: no CUPS PDF printer; the print tests will say so"
+# The server side of the store runs against a throwaway PostgreSQL cluster, removed at the end;
+# in CI its tests fail when the cluster could not be made.
+if pg_env=$(bash tools/start-postgres.sh); then
+  eval "$pg_env"
+  trap '"$ORVELIN_TEST_PG_CTL" stop' EXIT
+else
+  echo "warning: no PostgreSQL cluster; the server tests will say so"
+fi
 ctest --preset dev
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (leaks
