@@ -26,7 +26,8 @@ namespace {
 
 // The report file, one item per line, written whole in the target's place when it is
 // finished; a report that stops on an error leaves the target as it was. The lines gather in
-// one buffer, reused, that goes to the file whenever it holds a chunk.
+// one buffer, reused, that goes to the file in one write whenever it holds a chunk (256 KiB:
+// a write call per few thousand rows, and little memory).
 class ReportFile {
 public:
     explicit ReportFile(const QString& path) : file_(path) {
@@ -60,7 +61,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kChunk = 1 << 16;
+    static constexpr std::size_t kChunk = 1 << 18;
     void append(QByteArrayView bytes) {
         buffer_.append(bytes.data(), static_cast<std::size_t>(bytes.size()));
     }
