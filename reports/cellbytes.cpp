@@ -164,6 +164,9 @@ void CellBytes::appendDate(std::string& out, QByteArrayView stored) {
     for (const char byte : stored) {
         hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001B3ULL;
     }
+    if (dates_.empty()) {
+        dates_.resize(kDateSlots);
+    }
     for (std::size_t at = hash % kDateSlots;; at = (at + 1) % kDateSlots) {
         DateSlot& slot = dates_[at];
         if (slot.size == size &&

@@ -41,7 +41,7 @@ private:
         std::string html;
     };
     std::array<RealSlot, 1024> reals_;
-    std::vector<DateSlot> dates_ = std::vector<DateSlot>(kDateSlots);
+    std::vector<DateSlot> dates_;  // made at the first date
     std::size_t datesKept_ = 0;
 };
 
