@@ -198,7 +198,7 @@ bool Query::holdsMoreThan(int rows, const std::function<void(int, int)>& progres
     struct Settle {
         Query& query;
         ~Settle() { query.settle(); }
-    } settle{*this};
+    } settled{*this};
     return paged_->holdsMoreThan(rows, progress);
 }
 
