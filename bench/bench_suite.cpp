@@ -88,9 +88,15 @@ double peakMegabytes() {
     return 0;
 }
 
-// A measure in a process of its own, which prints one number.
-double child(const QStringList& arguments) {
+// A measure in a process of its own, which prints one number; on the given window system
+// ("xcb": the X server of $DISPLAY) rather than this process's.
+double child(const QStringList& arguments, const QString& platform = {}) {
     QProcess run;
+    if (!platform.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        run.setProcessEnvironment(environment);
+    }
     run.start(QCoreApplication::applicationFilePath(), arguments);
     run.waitForFinished(-1);
     return run.readAllStandardOutput().trimmed().toDouble();
@@ -138,6 +144,11 @@ void print(const std::vector<Row>& rows) {
     std::printf(
         "| work | size | program | shell | ratio | target | |\n|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows) {
+        if (r.program < 0) {
+            std::printf("| %s | %s | not measured | | | <= %g %s | |\n", r.work, r.size, r.target,
+                        r.unit);
+            continue;
+        }
         const bool absolute = r.reference == 0;
         const double ratio = absolute ? r.program : r.program / r.reference;
         const bool pass = ratio <= r.target;
@@ -387,6 +398,30 @@ int measureOrdersMemory(const QString& folder, bool report) {
     return 0;
 }
 
+// The resident memory once the orders view, opened as the user opens it, has counted every
+// row on the event loop.
+int measureCountedMemory(const QString& folder) {
+    Windows w(folder);
+    w.main.show();
+    QCoreApplication::processEvents();
+    w.orders.show();
+    w.orders.FormShow();
+    while (!w.orders.Query1.countKnown()) {
+        QCoreApplication::processEvents();
+    }
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();  // the grid painted with the count
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            std::printf("%.1f\n", line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0);
+        }
+    }
+    return 0;
+}
+
 int measureCursor(const QString& folder, bool memory) {
     Windows w(folder);
     w.main.show();
@@ -570,6 +605,26 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == QLatin1String("report-memory")) {
         return measureOrdersMemory(args[1], true);
     }
+    if (args.size() == 2 && args[0] == QLatin1String("counted-memory")) {
+        return measureCountedMemory(args[1]);
+    }
+    if (args.size() >= 2 && args[0] == QLatin1String("counted")) {  // those rows alone
+        std::vector<Row> rows;
+        static std::deque<std::string> names;
+        for (const QString& base : args.mid(1)) {
+            const char* size = names.emplace_back(base.toStdString()).c_str();
+            rows.push_back({"resident memory once the view has counted every row, offscreen", size,
+                            child({QStringLiteral("counted-memory"), base}), 0, 60, "MB"});
+            rows.push_back(
+                {"the same under the X server of $DISPLAY", size,
+                 qEnvironmentVariableIsEmpty("DISPLAY")
+                     ? -1
+                     : child({QStringLiteral("counted-memory"), base}, QStringLiteral("xcb")),
+                 0, 60, "MB"});
+        }
+        print(rows);
+        return 0;
+    }
     if (args.size() == 2 && args[0] == QLatin1String("cursor")) {
         return measureCursor(args[1], false);
     }
@@ -708,6 +763,14 @@ int main(int argc, char** argv) {
                         0, base == big ? 1.5 : 3.0, "s"});
         rows.push_back({"peak memory: open, to the end, scroll, close, reopen", size,
                         child({QStringLiteral("orders-memory"), base}), 0, 60, "MB"});
+        rows.push_back({"resident memory once the view has counted every row, offscreen", size,
+                        child({QStringLiteral("counted-memory"), base}), 0, 60, "MB"});
+        rows.push_back(
+            {"the same under the X server of $DISPLAY", size,
+             qEnvironmentVariableIsEmpty("DISPLAY")
+                 ? -1
+                 : child({QStringLiteral("counted-memory"), base}, QStringLiteral("xcb")),
+             0, 60, "MB"});
         control<QRadioButton>(view, "RadioButton2")->setChecked(true);
         control<QLineEdit>(view, "Edit1")->setText(QStringLiteral("Асан"));
         rows.push_back({"a waiter search until its first screen", size, median5([&] {

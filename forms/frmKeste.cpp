@@ -114,10 +114,10 @@ void TForm4::BitBtn2Click() {
 void TForm4::BitBtn1Click() {
     const QString folder = store::programFolder();
     const QString path = reports::ordersReportPath(folder);
-    if (!mayWriteEveryRow()) {
-        return;
-    }
     try {
+        if (!mayWriteEveryRow()) {
+            return;
+        }
         forms::ProgressBox progress(this, QStringLiteral("Есеп жазылып жатыр..."));
         reports::writeReport(reports::ReportKind::Orders, path, Query1,
                              DataSource1->columnsInGridOrder(), folder, std::ref(progress));
@@ -157,12 +157,21 @@ void TForm4::VoidClick() {
 
 // A spreadsheet shows 1 048 576 rows, the report's heading and column titles among them:
 // the user hears of the rest before a report longer than that is written. The orders are
-// counted only as far as needed to tell; the total is the view's count once it has counted
-// them all, its estimate (said as such) until then.
+// counted only as far as needed to tell (not at all when the view has counted them, or when
+// there are fewer keys), in a box that shows how far the count is and can stop it; the total
+// is the view's count once it has counted them all, its estimate (said as such) until then.
 bool TForm4::mayWriteEveryRow() {
     const int sheetRows = static_cast<int>(reports::kSpreadsheetRows) - 2;
-    if (!Query1.isOpen() || !Query1.holdsMoreThan(sheetRows)) {
-        return true;  // a closed list: the writer says what is wrong
+    if (!Query1.isOpen()) {
+        return true;  // the writer says what is wrong
+    }
+    bool more = false;
+    {
+        forms::ProgressBox counting(this, QStringLiteral("Тапсырыс жолдары саналып жатыр..."), 300);
+        more = Query1.holdsMoreThan(sheetRows, std::ref(counting));
+    }
+    if (!more) {
+        return true;
     }
     const QLocale locale;
     const QString rows = locale.toString(Query1.recordCount());

@@ -30,12 +30,18 @@ protected:
 
 }  // namespace
 
-ProgressBox::ProgressBox(QWidget* parent, const QString& label) : parent_(parent), label_(label) {}
+ProgressBox::ProgressBox(QWidget* parent, const QString& label, int shownAfter)
+    : parent_(parent), label_(label), shownAfter_(shownAfter) {
+    sinceStart_.start();
+}
 
 ProgressBox::~ProgressBox() = default;
 
 void ProgressBox::operator()(int row, int rows) {
     if (rows <= kShownAbove || row < nextRow_) {
+        return;
+    }
+    if (!dialog_ && sinceStart_.elapsed() < shownAfter_) {
         return;
     }
     if (!dialog_) {

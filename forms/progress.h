@@ -10,12 +10,14 @@ class QWidget;
 namespace forms {
 
 // A modal box that shows how far a long walk over a list has come. It appears only for
-// lists of more than about 500 rows and goes when it goes out of scope. Call it with
-// (row, rows) as the walk moves on. Its "Бас тарту" (or Esc) stops the walk: the next call
-// throws reports::Stopped, which the command catches after the writer has undone its work.
+// lists of more than about 500 rows, and only once the work has taken shownAfter
+// milliseconds (a count that ends at once shows none), and goes when it goes out of scope.
+// Call it with (row, rows) as the walk moves on. Its "Бас тарту" (or Esc) stops the walk:
+// the next call throws reports::Stopped, which the command catches after the writer has
+// undone its work.
 class ProgressBox {
 public:
-    ProgressBox(QWidget* parent, const QString& label);
+    ProgressBox(QWidget* parent, const QString& label, int shownAfter = 0);
     ~ProgressBox();
     ProgressBox(const ProgressBox&) = delete;
     ProgressBox& operator=(const ProgressBox&) = delete;
@@ -29,6 +31,8 @@ private:
     QString label_;
     std::unique_ptr<QProgressDialog> dialog_;
     QElapsedTimer sinceUpdate_;
+    QElapsedTimer sinceStart_;
+    int shownAfter_;
     int nextRow_ = 0;
 };
 

@@ -150,28 +150,49 @@ void CellBytes::appendReal(std::string& out, double number) {
 }
 
 void CellBytes::appendDate(std::string& out, QByteArrayView stored) {
-    // Orders come in the order they were taken: most dates are the one before.
-    if (stored.size() == static_cast<qsizetype>(lastDate_.size()) &&
-        std::memcmp(stored.data(), lastDate_.data(), lastDate_.size()) == 0) {
-        out.append(lastDateHtml_);
-        return;
-    }
-    std::string key(stored.data(), static_cast<std::size_t>(stored.size()));
-    auto found = dates_.find(key);
-    if (found == dates_.end()) {
-        if (dates_.size() >= 100'000) {
-            dates_.clear();  // a column of odd texts rather than dates
-        }
+    const auto size = static_cast<std::size_t>(stored.size());
+    const auto convert = [&] {
         const QByteArray html =
             htmlCellText(store::dateFieldText(QString::fromUtf8(stored))).toUtf8();
-        found =
-            dates_
-                .emplace(key, std::string(html.constData(), static_cast<std::size_t>(html.size())))
-                .first;
+        return std::string(html.constData(), static_cast<std::size_t>(html.size()));
+    };
+    if (size > kLongestKeptDate) {
+        out.append(convert());
+        return;
     }
-    lastDate_ = std::move(key);
-    lastDateHtml_ = found->second;
-    out.append(lastDateHtml_);
+    std::uint64_t hash = 0xCBF29CE484222325ULL;  // FNV-1a over the stored bytes
+    for (const char byte : stored) {
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001B3ULL;
+    }
+    if (dates_.empty()) {
+        dates_.resize(kDateSlots);
+    }
+    for (std::size_t at = hash % kDateSlots;; at = (at + 1) % kDateSlots) {
+        DateSlot& slot = dates_[at];
+        if (slot.size == size &&
+            (size == 0 || std::memcmp(slot.stored.data(), stored.data(), size) == 0)) {
+            out.append(slot.html);
+            return;
+        }
+        if (slot.size != 0xFF) {
+            continue;
+        }
+        if (datesKept_ >= kDateSlots / 2) {
+            // A column of odd texts rather than dates.
+            dates_.assign(kDateSlots, DateSlot());
+            datesKept_ = 0;
+            out.append(convert());
+            return;
+        }
+        slot.html = convert();
+        if (size > 0) {
+            std::memcpy(slot.stored.data(), stored.data(), size);
+        }
+        slot.size = static_cast<unsigned char>(size);
+        ++datesKept_;
+        out.append(slot.html);
+        return;
+    }
 }
 
 }  // namespace reports

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "store/rawcell.h"
 
@@ -30,10 +30,19 @@ private:
         bool used = false;
         std::string html;
     };
+    // A date's stored text (a date field holds "YYYY-MM-DD") and its HTML, in a table open
+    // to the slots after the one the text's bytes choose: some years of days, each kept once
+    // met. A longer text is not kept; a column of more distinct texts starts the table anew.
+    static constexpr std::size_t kLongestKeptDate = 16;
+    static constexpr std::size_t kDateSlots = 8192;
+    struct DateSlot {
+        std::array<char, kLongestKeptDate> stored{};
+        unsigned char size = 0xFF;  // none kept
+        std::string html;
+    };
     std::array<RealSlot, 1024> reals_;
-    std::unordered_map<std::string, std::string> dates_;
-    std::string lastDate_;
-    std::string lastDateHtml_;
+    std::vector<DateSlot> dates_;  // made at the first date
+    std::size_t datesKept_ = 0;
 };
 
 }  // namespace reports

@@ -26,7 +26,8 @@ namespace {
 
 // The report file, one item per line, written whole in the target's place when it is
 // finished; a report that stops on an error leaves the target as it was. The lines gather in
-// one buffer, reused, that goes to the file whenever it holds a chunk.
+// one buffer, reused, that goes to the file in one write whenever it holds a chunk (256 KiB:
+// a write call per few thousand rows, and little memory).
 class ReportFile {
 public:
     explicit ReportFile(const QString& path) : file_(path) {
@@ -59,8 +60,45 @@ public:
         file_.commit();
     }
 
+    // The page up to the table's rows: its title (none: an untitled page), the heading, and
+    // the titles' row: "№", "Суреті" when the rows show pictures, then each title.
+    void beginTable(const QString& title, const QString& heading, bool pictures,
+                    const QStringList& titles) {
+        line(title.isEmpty() ? QStringLiteral("<html><body>")
+                             : QStringLiteral("<html><head><title>%1</title></head><body>")
+                                   .arg(htmlCellText(title)));
+        line(QStringLiteral("<h3>%1</h3>").arg(htmlCellText(heading)));
+        line(QStringLiteral("<table border=1><tr><td><b>№</b></td>"));
+        if (pictures) {
+            line(QStringLiteral("<td><b>Суреті</b></td>"));
+        }
+        for (const QString& text : titles) {
+            line(QStringLiteral("<td><b>%1</b></td>").arg(htmlCellText(text)));
+        }
+        line(QStringLiteral("</tr>"));
+    }
+    // A row, its number cell first (empty for a row without a number, 0).
+    void beginRow(qint64 n) {
+        buffer_ += "<tr><td>";
+        if (n > 0) {
+            CellBytes::appendNumber(buffer_, n);
+        }
+        buffer_ += "</td>\r\n";
+    }
+    // A cell: the caller appends its HTML text between the two.
+    void beginCell() { buffer_ += "<td>"; }
+    void endCell() { buffer_ += "</td>\r\n"; }
+    void endRow() {
+        buffer_ += "</tr>\r\n";
+        ready();
+    }
+    void endTable() {
+        line(QStringLiteral("</table></body></html>"));
+        finish();
+    }
+
 private:
-    static constexpr std::size_t kChunk = 1 << 16;
+    static constexpr std::size_t kChunk = 1 << 18;
     void append(QByteArrayView bytes) {
         buffer_.append(bytes.data(), static_cast<std::size_t>(bytes.size()));
     }
@@ -93,11 +131,11 @@ QByteArray writePicture(const store::Query& list, const QString& path) {
 QString heading(ReportKind kind) {
     switch (kind) {
         case ReportKind::Menu:
-            return QStringLiteral("<h3>Меню</h3>");
+            return QStringLiteral("Меню");
         case ReportKind::Saved:
-            return QStringLiteral("<h3>Сұрау бойынша табылған нәтижелер</h3>");
+            return QStringLiteral("Сұрау бойынша табылған нәтижелер");
         case ReportKind::Orders:
-            return QStringLiteral("<h3>Тапсырыстар кестесі</h3>");
+            return QStringLiteral("Тапсырыстар кестесі");
     }
     return QString();
 }
@@ -192,42 +230,31 @@ QString summaryReportPath(const QString& programFolder) {
 void writeTable(const QString& filePath, const QString& title, const QString& heading,
                 const QStringList& titles, const QList<QStringList>& rows, qsizetype numberedRows) {
     ReportFile file(filePath);
-    file.line(
-        QStringLiteral("<html><head><title>%1</title></head><body>").arg(htmlCellText(title)));
-    file.line(QStringLiteral("<h3>%1</h3>").arg(htmlCellText(heading)));
-    file.line(QStringLiteral("<table border=1><tr><td><b>№</b></td>"));
-    for (const QString& text : titles) {
-        file.line(QStringLiteral("<td><b>%1</b></td>").arg(htmlCellText(text)));
-    }
-    file.line(QStringLiteral("</tr>"));
+    file.beginTable(title, heading, false, titles);
     for (qsizetype n = 0; n < rows.size(); ++n) {
-        file.line("<tr><td>", n < numberedRows ? QString::number(n + 1) : QString(), "</td>");
+        file.beginRow(n < numberedRows ? n + 1 : 0);
         for (const QString& cell : rows[n]) {
-            file.line("<td>", htmlCellText(cell), "</td>");
+            file.beginCell();
+            const QByteArray html = htmlCellText(cell).toUtf8();
+            file.bytes().append(html.constData(), static_cast<std::size_t>(html.size()));
+            file.endCell();
         }
-        file.line("", QString(), "</tr>");
+        file.endRow();
     }
-    file.line(QStringLiteral("</table></body></html>"));
-    file.finish();
+    file.endTable();
 }
 
 void writeReport(ReportKind kind, const QString& filePath, store::Query& list,
                  const QList<store::Column>& columns, const QString& programFolder,
                  const Progress& progress) {
     const bool pictures = kind != ReportKind::Orders;
-    ReportFile file(filePath);
-    file.line(kind == ReportKind::Orders
-                  ? QStringLiteral("<html><head><title>Тапсырыстар кестесі</title></head><body>")
-                  : QStringLiteral("<html><body>"));
-    file.line(heading(kind));
-    file.line(QStringLiteral("<table border=1><tr><td><b>№</b></td>"));
-    if (pictures) {
-        file.line(QStringLiteral("<td><b>Суреті</b></td>"));
-    }
+    QStringList titles;
     for (const store::Column& column : columns) {
-        file.line(QStringLiteral("<td><b>%1</b></td>").arg(htmlCellText(column.title)));
+        titles.append(column.title);
     }
-    file.line(QStringLiteral("</tr>"));
+    ReportFile file(filePath);
+    file.beginTable(kind == ReportKind::Orders ? heading(kind) : QString(), heading(kind), pictures,
+                    titles);
 
     // Where the pictures go: the menu report's into img/ beside the program, named by their
     // absolute path; the saved results' into a folder beside the saved file, named relative
@@ -240,10 +267,7 @@ void writeReport(ReportKind kind, const QString& filePath, store::Query& list,
     walkCells(
         list, columns,
         [&](int n, const std::vector<store::RawCell>& cells) {
-            std::string& out = file.bytes();
-            out += "<tr><td>";
-            CellBytes::appendNumber(out, n);
-            out += "</td>\r\n";
+            file.beginRow(n);
             if (savedPictures) {
                 const QByteArray picture = writePicture(list, savedPictures->newPicture(n));
                 file.line(pictureCell(savedPictures->src(n), picture));
@@ -252,19 +276,17 @@ void writeReport(ReportKind kind, const QString& filePath, store::Query& list,
                 file.line(pictureCell(picture, writePicture(list, picture)));
             }
             for (const store::RawCell& cell : cells) {
-                out += "<td>";
-                cellBytes.append(out, cell);
-                out += "</td>\r\n";
+                file.beginCell();
+                cellBytes.append(file.bytes(), cell);
+                file.endCell();
             }
-            out += "</tr>\r\n";
-            file.ready();
+            file.endRow();
         },
         progress);
-    file.line(QStringLiteral("</table></body></html>"));
     if (savedPictures) {
         savedPictures->commit();
     }
-    file.finish();
+    file.endTable();
 }
 
 }  // namespace reports

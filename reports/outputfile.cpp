@@ -132,6 +132,25 @@ void OutputFile::writeOut(QByteArrayView bytes) {
         }
         data += written;
         left -= written;
+        written_ += written;
+    }
+    handToDisk();
+}
+
+void OutputFile::handToDisk() {
+    if (written_ - flushed_ < kFlushed) {
+        return;
+    }
+    // Advice only: a system or file system that does not take it writes the file as before.
+    ::sync_file_range(fd_, flushed_, written_ - flushed_, SYNC_FILE_RANGE_WRITE);
+    flushed_ = written_;
+    if (flushed_ - dropped_ > kKeptDirty + kFlushed) {
+        const qint64 upTo = flushed_ - kKeptDirty;
+        ::sync_file_range(
+            fd_, dropped_, upTo - dropped_,
+            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        ::posix_fadvise(fd_, dropped_, upTo - dropped_, POSIX_FADV_DONTNEED);
+        dropped_ = upTo;
     }
 }
 

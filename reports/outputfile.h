@@ -31,8 +31,16 @@ public:
 
 private:
     static constexpr qsizetype kChunk = 1 << 16;
+    // A long file is handed to the disk as it grows: each kFlushed bytes written are sent
+    // to be written out at once, and those kKeptDirty bytes behind them, written out by then,
+    // leave the page cache. So a report of gigabytes neither holds the system's memory in
+    // pages waiting for the disk (which would slow every program's writes, this one's too)
+    // nor pushes the base's pages out of the cache.
+    static constexpr qint64 kFlushed = 8 << 20;
+    static constexpr qint64 kKeptDirty = 256 << 20;
     void writeOut();
     void writeOut(QByteArrayView bytes);
+    void handToDisk();
     [[noreturn]] void fail(int error);
     void discard();
 
@@ -40,6 +48,9 @@ private:
     QByteArray temporary_;  // the new file's name, as the system spells it
     int fd_ = -1;
     QByteArray buffer_;
+    qint64 written_ = 0;  // bytes in the file
+    qint64 flushed_ = 0;  // bytes sent to be written out
+    qint64 dropped_ = 0;  // bytes written out and let go from the cache
 };
 
 }  // namespace reports

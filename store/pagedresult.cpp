@@ -245,11 +245,17 @@ void PagedResult::countStep() const {
                                    1000, 100'000'000);
 }
 
-bool PagedResult::holdsMoreThan(int rows) const {
+bool PagedResult::holdsMoreThan(int rows, const std::function<void(int, int)>& progress) const {
     if (maxKey_ - minKey_ < rows) {
         return false;  // no more keys than that, so no more rows
     }
-    countUpTo(rows + 1);
+    // The rows counted from the end (Ctrl+End) count too.
+    while (!exact() && headRows_ + tailRows_ <= rows) {
+        countStep();
+        if (progress) {
+            progress(std::min(headRows_ + tailRows_, rows), rows);
+        }
+    }
     return headRows_ + tailRows_ > rows;
 }
 

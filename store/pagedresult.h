@@ -72,8 +72,9 @@ public:
     // there.
     std::optional<qint64> key(int r) const;
 
-    // Whether the result holds more than rows rows, counting no further than needed to tell.
-    bool holdsMoreThan(int rows) const;
+    // Whether the result holds more than rows rows, counting no further than needed to tell;
+    // progress hears (rows counted, rows) after each step of the count.
+    bool holdsMoreThan(int rows, const std::function<void(int, int)>& progress = {}) const;
 
     // Counts the next range of keys, about a time slice's worth.
     void countStep() const;

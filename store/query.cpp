@@ -191,13 +191,15 @@ void Query::finishCount() {
     settle();
 }
 
-bool Query::holdsMoreThan(int rows) {
+bool Query::holdsMoreThan(int rows, const std::function<void(int, int)>& progress) {
     if (!paged_) {
         return rows_.rowCount() > rows;
     }
-    const bool more = paged_->holdsMoreThan(rows);
-    settle();
-    return more;
+    struct Settle {
+        Query& query;
+        ~Settle() { query.settle(); }
+    } settled{*this};
+    return paged_->holdsMoreThan(rows, progress);
 }
 
 void Query::settle() {

@@ -57,8 +57,10 @@ public:
     // Counts what is left of a result read on demand now, instead of in steps.
     void finishCount();
     // Whether the result holds more than rows rows: counts only as far as it must (a result
-    // with no more keys than that is not counted at all).
-    bool holdsMoreThan(int rows);
+    // with no more keys than that, or already counted, is not counted at all). Told after
+    // each step of the count how far it is (rows counted, rows), the progress may stop it by
+    // throwing; what was counted stays counted.
+    bool holdsMoreThan(int rows, const std::function<void(int, int)>& progress = {});
 
     void open();  // does nothing when already open
     void close();

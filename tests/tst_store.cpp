@@ -69,6 +69,8 @@ private slots:
     void largeResultsReadLikeTheStore();
     void noReadTransactionStaysBehindAResult();
     void pagesGiveTheStatementsRows();
+    void holdsMoreThanCountsOnlyWhatItMust_data();
+    void holdsMoreThanCountsOnlyWhatItMust();
     void backupWhileOrdersAreSavedIsWhole();
     void kazakhAlphabetOrder_data();
     void kazakhAlphabetOrder();
@@ -968,4 +970,48 @@ void StoreTest::wrongSortKeysAreMadeAgain() {
 }
 
 QTEST_GUILESS_MAIN(StoreTest)
+// Whether the orders hold more than a number of rows, before the view has counted them: told
+// right at the bound, with the count's progress heard on the way; a progress that stops the
+// count leaves the view's rows as they were read.
+void StoreTest::holdsMoreThanCountsOnlyWhatItMust_data() {
+    QTest::addColumn<int>("below");  // the bound, as rows below the result's count
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("one row more") << 1 << false;
+    QTest::newRow("exactly as many") << 0 << false;
+    QTest::newRow("stopped") << 1 << true;
+}
+
+void StoreTest::holdsMoreThanCountsOnlyWhatItMust() {
+    QFETCH(int, below);
+    QFETCH(bool, stop);
+    TestFolder folder;
+    folder.addManyOrders(200000);
+    store::Query query;
+    prepareOrdersView(query, folder.dataFolder());
+    const QList<QVariantList> all = folder.statementRows(query.sql(), query.params(), {5});
+    const int rows = static_cast<int>(all.size()) - below;
+    query.open();
+    QVERIFY(!query.countKnown());
+    int heard = 0;
+    int last = 0;
+    const auto progress = [&](int counted, int bound) {
+        QCOMPARE(bound, rows);
+        QVERIFY(counted >= last && counted <= bound);
+        last = counted;
+        if (++heard == 2 && stop) {
+            throw std::runtime_error("stopped");
+        }
+    };
+    if (stop) {
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, query.holdsMoreThan(rows, progress));
+        QCOMPARE(heard, 2);
+        QVariantList row;
+        query.rowValues(query.recordCount() - 1, row);
+        QCOMPARE(row, all.last());
+        return;
+    }
+    QCOMPARE(query.holdsMoreThan(rows, progress), below > 0);
+    QCOMPARE(query.holdsMoreThan(rows), below > 0);  // from what is counted
+}
+
 #include "tst_store.moc"
