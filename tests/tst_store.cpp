@@ -22,6 +22,7 @@
 #include "store/error.h"
 #include "store/field.h"
 #include "store/pagecache.h"
+#include "store/pagedresult.h"
 #include "store/query.h"
 #include "store/sqlfunctions.h"
 #include "store/statements.h"
