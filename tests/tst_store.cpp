@@ -691,6 +691,13 @@ void compareWithTheStore(store::Query& query, store::Database& db, const QSet<in
     QCOMPARE(query.recordCount(), row);
 }
 
+// Whether another connection took the whole log back into the base file: no read
+// transaction held it.
+bool checkpointed(store::Database& db) {
+    store::Statement checkpoint(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return checkpoint.step() && checkpoint.column(0).toInt() == 0;  // not busy
+}
+
 // The orders view's query, read by pages as the view reads it.
 void prepareOrdersView(store::Query& query, const QString& dataFolder) {
     query.setDateFields({QStringLiteral("dt")});
@@ -777,10 +784,7 @@ void StoreTest::noReadTransactionStaysBehindAResult() {
     query.open();
     query.setCurrentRow(250);
     // Another connection can take the whole log back into the file while the list is open.
-    store::Statement checkpoint(folder.db(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    QVERIFY(checkpoint.step());
-    QCOMPARE(checkpoint.column(0).toInt(), 0);  // not busy
-    checkpoint.run();
+    QVERIFY(checkpointed(folder.db()));
     QCOMPARE(QFileInfo(store::databasePath(folder.dataFolder()) + QStringLiteral("-wal")).size(),
              0);
     // One connection for the folder, however often the list is read.
@@ -804,10 +808,6 @@ void StoreTest::pagesGiveTheStatementsRows() {
     const int rows = static_cast<int>(all.size());
     query.open();
     QVERIFY(!query.countKnown());
-    auto checkpointed = [&] {
-        store::Statement checkpoint(folder.db(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        return checkpoint.step() && checkpoint.column(0).toInt() == 0;
-    };
     // The last rows first, read from the end before anything is counted (Ctrl+End).
     QVariantList row;
     const int shown = query.recordCount();
@@ -816,7 +816,7 @@ void StoreTest::pagesGiveTheStatementsRows() {
         QCOMPARE(row, all[all.size() - 1 - back]);
     }
     folder.addOrder(1, QStringLiteral("Жаңа"), 1, 100, QStringLiteral("2026-12-09"));
-    QVERIFY(checkpointed());
+    QVERIFY(checkpointed(folder.db()));
     // Then from the start, as a walk with next() reads them, past the rows of the end.
     int n = 0;
     for (query.first(); !query.eof(); query.next(), ++n) {
@@ -832,7 +832,7 @@ void StoreTest::pagesGiveTheStatementsRows() {
         }
         if (n % 10000 == 0) {
             folder.addOrder(1, QStringLiteral("Жаңа"), 1, 100, QStringLiteral("2026-12-09"));
-            QVERIFY(checkpointed());
+            QVERIFY(checkpointed(folder.db()));
         }
     }
     QCOMPARE(n, rows);
@@ -841,7 +841,7 @@ void StoreTest::pagesGiveTheStatementsRows() {
     // A row deep in the middle is read from the nearest counted key.
     query.rowValues(rows / 2 + 7, row);
     QCOMPARE(row, all[rows / 2 + 7]);
-    QVERIFY(checkpointed());
+    QVERIFY(checkpointed(folder.db()));
 }
 
 // The page cache against a list of steps: k/K keep a page from the start/end, f/F find one that
