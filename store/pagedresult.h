@@ -2,32 +2,17 @@
 
 #include <QList>
 #include <QSet>
-#include <QString>
-#include <QStringList>
-#include <QVariant>
 #include <climits>
-#include <cstdint>
-#include <functional>
-#include <optional>
+#include <memory>
 #include <vector>
 
-#include "store/rawcell.h"
+#include "store/keyset.h"
+#include "store/pagecache.h"
+#include "store/result.h"
 
 namespace store {
 
 struct Line;
-
-// How a statement is read in pages: the key its rows come in (the scan's own order, so the
-// rows keep the order the statement gives them), as statement lines that follow its filter.
-struct Keyset {
-    QString select;       // the statement's first line, the one this keyset pages
-    QString keyedSelect;  // the same with the key as its first column
-    QString range;        // keys after the first value, up to and with the second
-    QString ascending;    // in key order: limit, offset
-    QString descending;   // against key order: limit, offset
-    QString count;        // counts what the select yields, in front of the same filter
-    QString bounds;       // the table's smallest and largest key
-};
 
 // A long result read on demand. The grid asks for the rows it shows; they come in pages of
 // kPageRows by keyset (each page its own short statement: "after the last key I have, in key
@@ -41,107 +26,79 @@ struct Keyset {
 // loop (a range of keys per step), and from the end for Ctrl+End and the scroll thumb at the
 // bottom, which read pages against key order from the largest key. Until the two meet, the
 // middle is an estimate from the density of the rows counted so far; the owner learns of
-// the corrected total through settle() and never during a paint. A row in the uncounted
-// middle (the thumb dragged there before the count is done) is counted up to first.
+// the corrected total through change() and takeChange(), never during a paint. A row in the
+// uncounted middle (the thumb dragged there before the count is done) is counted up to first.
 // Checkpoints (a key and how many rows lie up to it) let any counted row's page be read
 // with a short offset from the nearest one.
-class PagedResult {
+class PagedResult : public Result {
 public:
     static constexpr int kPageRows = 128;
     static constexpr int kCachedPages = 32;
 
-    PagedResult(QString dataFolder, const Keyset& keyset, QList<Line> filter,
-                QSet<QString> dateFields);
-
     // Reads the bounds and the first page; errors are the store's.
-    void open();
-    const QStringList& names() const { return names_; }
+    PagedResult(const QString& dataFolder, const Keyset& keyset, const QList<Line>& filter,
+                const QSet<QString>& dateFields);
+    ~PagedResult() override;
 
-    // The row count as the owner shows it, and the count the rows known so far point to.
-    int total() const { return total_; }
-    int settledTotal() const;
-    // Where rows come or go when the total changes: the start of the uncounted middle.
-    int middleStart() const;
-    void setTotal(int total);
-    bool exact() const { return headKey_ >= tailKey_ - 1; }
-
-    // A row's cells, read from the store when no kept page holds it; null when the row is
+    const QStringList& names() const override;
+    int rowCount() const override { return total_; }
+    // Reading a row no kept page holds reads its page from the store; none when the row is
     // not there (the base changed under the view, or the estimate was too large).
-    const QVariant* row(int r) const;
-    // The key (the table's rowid) of a row, read as row() reads it; none when the row is not
-    // there.
-    std::optional<qint64> key(int r) const;
+    QVariant value(int row, int column) const override;
+    void values(int row, QVariantList& out) const override;
+    std::optional<qint64> key(int row) const override;
 
-    // Whether the result holds more than rows rows, counting no further than needed to tell;
-    // progress hears (rows counted, rows) after each step of the count.
-    bool holdsMoreThan(int rows, const std::function<void(int, int)>& progress = {}) const;
-
+    bool countKnown() const override { return exact() && total_ == settledTotal(); }
     // Counts the next range of keys, about a time slice's worth.
-    void countStep() const;
+    void countStep() override;
+    void finishCount() override;
+    // The change lands at the start of the uncounted middle.
+    Change change() const override;
+    void takeChange() override { total_ = settledTotal(); }
+    // Counts no further than needed to tell; the rows counted from the end count too.
+    bool holdsMoreThan(int rows, const std::function<void(int, int)>& progress) override;
 
-    // Every row from the first to the last in large pieces, none of them kept; learns the
-    // exact count on the way. The sink takes the row number (from 0) and its cells.
-    void walk(const std::function<void(int, const QVariant*)>& sink) const;
-    // The same walk with the cells as the base holds them, for a writer of bytes.
-    void walkCells(const std::function<void(int, const RawCell*)>& sink) const;
+    // Every row in large pieces, none of them kept; learns the exact count on the way.
+    bool cursorWalks() const override { return false; }
+    void walk(const RowSink& sink) override;
+    void walkCells(const CellSink& sink) override;
 
 private:
-    struct Page {
-        bool fromEnd = false;
-        int number = 0;
-        int rows = 0;
-        bool cut = false;  // ended where the other side's rows began
-        std::vector<QVariant> cells;
-        std::vector<qint64> keys;  // each row's key
-        std::uint64_t used = 0;
-    };
+    class Statements;  // the keyset's statements, over the store's connection
     struct Mark {
         qint64 key;
         int rows;
     };
+    // What is counted from one end: every row with a key up to key (from the start) or from
+    // key on (from the end), rows of them; marks in the order of their rows.
+    struct Side {
+        qint64 key = 0;
+        int rows = 0;
+        std::vector<Mark> marks;
+    };
 
-    const Page* page(bool fromEnd, int number) const;
+    bool exact() const { return head_.key >= tail_.key - 1; }
+    int settledTotal() const;
     const QVariant* rowAt(int r, qint64* key) const;
-    // A page counted from the start or from the end; what it teaches about the count
-    // reaches at most cap rows from its side.
-    const Page* headPage(int number, int cap = INT_MAX) const;
-    const Page* tailPage(int number, int cap = INT_MAX) const;
-    const Page& keep(Page page) const;
-    // Rows in (after, upTo], in key order or against it; keys and cells appended.
-    int fetch(qint64 after, qint64 upTo, bool descending, int limit, int offset,
-              std::vector<qint64>& keys, std::vector<QVariant>& cells) const;
-    void addMark(std::vector<Mark>& marks, Mark mark) const;
+    const Page* keptPage(bool fromEnd, int number) const;
+    // A page counted from the start or from the end; what it teaches about the count reaches
+    // at most cap rows from its side.
+    const Page* page(bool fromEnd, int number, int cap = INT_MAX) const;
     void countUpTo(int rows) const;
+    void countKeys() const;  // one step of the count
     void countedWhole(int rows) const;
-    QVariant cell(int type, const QVariant& value, int column) const;
 
-    QString dataFolder_;
-    Keyset keyset_;
-    QList<Line> filter_;
-    QSet<QString> dateFields_;
-    QStringList names_;
-    std::vector<bool> isDate_;
-    QString pageSql_[2];
-    QString countSql_;
-    QVariantList filterParams_;
-
+    std::unique_ptr<Statements> statements_;
     qint64 minKey_ = 0;
     qint64 maxKey_ = 0;
     int total_ = 0;
-    // A cache of the fixed result, filled by the const reads: the pages kept and what is
-    // counted of it (the result never changes after open(), so what is read or counted of it
-    // stays true; only total_, what the owner shows, changes through setTotal()). What is
-    // counted: every row with a key up to headKey_ (headRows_ of them) and every row with a
-    // key from tailKey_ on (tailRows_).
-    mutable qint64 headKey_ = 0;
-    mutable int headRows_ = 0;
-    mutable qint64 tailKey_ = 1;
-    mutable int tailRows_ = 0;
-    mutable std::vector<Mark> headMarks_;  // rows up to key, ascending
-    mutable std::vector<Mark> tailMarks_;  // rows from key on, descending keys
+    // What is read and counted of the fixed result, filled by the const reads: the result
+    // never changes after opening, so it stays true; only total_, what the owner shows,
+    // changes through takeChange().
+    mutable PageCache pages_{kCachedPages};
+    mutable Side head_;
+    mutable Side tail_;
     mutable qint64 stepKeys_ = 20000;
-    mutable std::vector<Page> pages_;
-    mutable std::uint64_t clock_ = 0;
 };
 
 }  // namespace store

@@ -3,12 +3,62 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "store/database.h"
 #include "store/error.h"
+#include "store/pagedresult.h"
+#include "store/wholeresult.h"
 
 namespace store {
+
+namespace {
+
+const QStringList kNoNames;
+
+}  // namespace
+
+// A walk under way: no step of the count meanwhile, each row walked the one a field is read
+// from, and the cursor taken along where the result says so. The cursor goes back to the row
+// the user chose, also when the sink stops the walk: the next command (an order, a delete) is
+// about that dish, not the last one walked. After an error it is put back quietly; whoever
+// shows it (reports::walkRows' quiet cursor) hears once, at the end.
+class Query::Walk {
+public:
+    explicit Walk(Query& query) : query_(query), start_(query.current_), startEof_(query.eof_) {
+        query_.counting_.stop();
+    }
+    ~Walk() {
+        query_.walkRow_ = nullptr;
+        if (!ended_) {
+            query_.current_ = start_;
+            query_.eof_ = startEof_;
+        }
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+    void at(int row, const QVariantList& values) {
+        query_.walkRow_ = &values;
+        if (query_.result_->cursorWalks()) {
+            query_.moveTo(row);
+            query_.eof_ = false;
+        }
+    }
+    // The cursor back, then the count the walk learnt (which may move it with its row).
+    void end() {
+        query_.walkRow_ = nullptr;
+        query_.moveTo(start_);
+        query_.eof_ = startEof_;
+        ended_ = true;
+        query_.settle();
+    }
+
+private:
+    Query& query_;
+    int start_;
+    bool startEof_;
+    bool ended_ = false;
+};
 
 Query::Query(QObject* parent) : QObject(parent) {
     // The count of a result read on demand advances one step per turn of the event loop,
@@ -17,6 +67,8 @@ Query::Query(QObject* parent) : QObject(parent) {
     counting_.setInterval(0);
     connect(&counting_, &QTimer::timeout, this, &Query::countStep);
 }
+
+Query::~Query() = default;
 
 void Query::setKeyset(const Keyset& keyset) {
     close();
@@ -77,21 +129,30 @@ void Query::setDateFields(const QStringList& names) {
     }
 }
 
+bool Query::countKnown() const {
+    return !result_ || result_->countKnown();
+}
+
+int Query::recordCount() const {
+    return result_ ? result_->rowCount() : 0;
+}
+
+const QStringList& Query::fieldNames() const {
+    return result_ ? result_->names() : kNoNames;
+}
+
 void Query::open() {
-    if (open_) {
+    if (result_) {
         return;
     }
     load();
 }
 
 void Query::close() {
-    if (!open_) {
+    if (!result_) {
         return;
     }
-    open_ = false;
-    names_.clear();
-    rows_.clear();
-    paged_.reset();
+    result_.reset();
     counting_.stop();
     current_ = -1;
     eof_ = true;
@@ -105,70 +166,26 @@ void Query::load() {
             throw AppError(line.refusal);
         }
     }
-    if (keyset_ && !lines_.isEmpty() && lines_[0].text == keyset_->select &&
-        lines_[0].params.isEmpty()) {
-        auto paged =
-            std::make_unique<PagedResult>(dataFolder_, *keyset_, lines_.mid(1), dateFields_);
-        paged->open();
-        names_ = paged->names();
-        paged_ = std::move(paged);
-        open_ = true;
-        current_ = recordCount() > 0 ? 0 : -1;
-        eof_ = recordCount() == 0;
-        emit reset();
-        emit currentChanged(current_);
-        if (!countKnown()) {
-            counting_.start();
-        }
-        return;
+    if (keyset_) {
+        result_ = std::make_unique<PagedResult>(dataFolder_, *keyset_, lines_.mid(1), dateFields_);
+    } else {
+        result_ = std::make_unique<WholeResult>(dataFolder_, sql(), params(), dateFields_);
     }
-    auto db = connectionFor(dataFolder_);
-    Statement statement(*db, sql());
-    statement.bindAll(params());
-    QStringList names;
-    std::vector<bool> isDate;
-    for (int c = 0; c < statement.columnCount(); ++c) {
-        names.append(statement.columnName(c));
-        isDate.push_back(dateFields_.contains(names.last().toLower()));
-    }
-    ResultRows rows(static_cast<int>(names.size()));
-    while (statement.step()) {
-        for (int c = 0; c < names.size(); ++c) {
-            switch (statement.columnType(c)) {
-                case SQLITE_INTEGER:
-                    rows.addInteger(statement.columnInteger(c));
-                    break;
-                case SQLITE_FLOAT:
-                    rows.addReal(statement.columnReal(c));
-                    break;
-                case SQLITE_TEXT:
-                    rows.addText(c, statement.columnBytes(c), isDate[static_cast<size_t>(c)]);
-                    break;
-                case SQLITE_BLOB:
-                    rows.addBlob(statement.columnBytes(c));
-                    break;
-                default:
-                    rows.addNull();
-            }
-        }
-        rows.endRow();
-    }
-    rows.endLoading();
-    names_ = names;
-    rows_ = std::move(rows);
-    open_ = true;
     current_ = recordCount() > 0 ? 0 : -1;
     eof_ = recordCount() == 0;
     emit reset();
     emit currentChanged(current_);
+    if (!countKnown()) {
+        counting_.start();
+    }
 }
 
 void Query::countStep() {
-    if (!paged_ || walkRow_) {
+    if (!result_ || walkRow_) {
         return;
     }
     try {
-        paged_->countStep();
+        result_->countStep();
     } catch (const AppError&) {
         // No command is running to show it: the count stays an estimate, and the next read
         // of a page, inside a command, meets the same error and says it.
@@ -181,127 +198,63 @@ void Query::countStep() {
 }
 
 void Query::finishCount() {
-    if (!paged_) {
+    if (!result_) {
         return;
     }
     counting_.stop();
-    while (!paged_->exact()) {
-        paged_->countStep();
-    }
+    result_->finishCount();
     settle();
 }
 
 bool Query::holdsMoreThan(int rows, const std::function<void(int, int)>& progress) {
-    if (!paged_) {
-        return rows_.rowCount() > rows;
+    if (!result_) {
+        return rows < 0;  // a closed query holds no rows
     }
+    // A count stopped by the progress keeps what it counted.
     struct Settle {
         Query& query;
         ~Settle() { query.settle(); }
     } settled{*this};
-    return paged_->holdsMoreThan(rows, progress);
+    return result_->holdsMoreThan(rows, progress);
 }
 
 void Query::settle() {
-    const int total = paged_->settledTotal();
-    const int delta = total - paged_->total();
-    if (delta == 0) {
+    const Result::Change change = result_->change();
+    if (change.delta == 0) {
         return;
     }
-    const int at = paged_->middleStart();
-    emit rowsAboutToChange(at, delta);
-    paged_->setTotal(total);
-    if (current_ >= at) {
-        current_ = std::clamp(current_ + delta, std::min(at, total - 1), total - 1);
+    emit rowsAboutToChange(change.first, change.delta);
+    result_->takeChange();
+    const int total = recordCount();
+    if (current_ >= change.first) {
+        current_ =
+            std::clamp(current_ + change.delta, std::min(change.first, total - 1), total - 1);
     }
-    emit rowsChanged(at, delta);
+    emit rowsChanged(change.first, change.delta);
 }
 
 void Query::walk(const std::function<void(int, const QVariantList&)>& sink) {
-    if (!paged_) {
-        // The cursor goes back to the row the user chose, also when the sink stops the walk:
-        // the next command (an order, a delete) is about that dish, not the last one walked.
-        // After an error it is put back quietly; whoever shows it (reports::walkRows' quiet
-        // cursor) hears once, at the end.
-        const int start = current_;
-        const bool startEof = eof_;
-        struct Restore {
-            Query& query;
-            int row;
-            bool eof;
-            ~Restore() {
-                query.current_ = row;
-                query.eof_ = eof;
-            }
-        } restore{*this, start, startEof};
-        QVariantList row;
-        for (int r = 0; r < recordCount(); ++r) {
-            moveTo(r);
-            eof_ = false;
-            rows_.values(r, row);
-            sink(r, row);
-        }
-        moveTo(start);
+    if (!result_) {
         return;
     }
-    counting_.stop();
-    const auto columns = static_cast<int>(names_.size());
-    QVariantList row;
-    struct Forget {
-        const QVariantList*& row;
-        ~Forget() { row = nullptr; }
-    } forget{walkRow_};
-    walkRow_ = &row;
-    paged_->walk([&](int n, const QVariant* cells) {
-        row = QVariantList(cells, cells + columns);
-        sink(n, row);
+    Walk along(*this);
+    result_->walk([&](int r, const QVariantList& row) {
+        along.at(r, row);
+        sink(r, row);
     });
-    settle();  // the cursor stays on its row, which the settled count may have moved
+    along.end();
 }
 
 void Query::walkCells(const std::function<void(int, const RawCell*)>& sink) {
-    const auto columns = static_cast<std::size_t>(names_.size());
-    if (!paged_) {
-        // The dish list is held in memory and short: its cells are made plain text here.
-        std::vector<RawCell> cells(columns);
-        std::vector<QByteArray> texts(columns);
-        walk([&](int r, const QVariantList& row) {
-            for (std::size_t c = 0; c < columns; ++c) {
-                const QVariant& value = row[static_cast<qsizetype>(c)];
-                RawCell& cell = cells[c];
-                switch (value.typeId()) {
-                    case QMetaType::LongLong:
-                    case QMetaType::Int:
-                        cell.kind = RawCell::Integer;
-                        cell.integer = value.toLongLong();
-                        break;
-                    case QMetaType::Double:
-                        cell.kind = RawCell::Real;
-                        cell.real = value.toDouble();
-                        break;
-                    default:
-                        if (value.isNull()) {
-                            cell.kind = RawCell::Null;
-                            break;
-                        }
-                        texts[c] = plainText(value).toUtf8();
-                        cell.kind = RawCell::Text;
-                        cell.text = texts[c];
-                }
-            }
-            sink(r, cells.data());
-        });
+    if (!result_) {
         return;
     }
-    counting_.stop();
-    const QVariantList noRow;
-    struct Forget {
-        const QVariantList*& row;
-        ~Forget() { row = nullptr; }
-    } forget{walkRow_};
-    walkRow_ = &noRow;  // no step of the count meanwhile
-    paged_->walkCells(sink);
-    settle();  // the cursor stays on its row, which the settled count may have moved
+    Walk along(*this);
+    result_->walkCells([&](int r, const RawCell* cells, const QVariantList& row) {
+        along.at(r, row);
+        sink(r, cells);
+    });
+    along.end();
 }
 
 int Query::execSQL() {
@@ -315,8 +268,9 @@ int Query::execSQL() {
 }
 
 int Query::fieldIndex(const QString& name) const {
-    for (int c = 0; c < names_.size(); ++c) {
-        if (names_[c].compare(name, Qt::CaseInsensitive) == 0) {
+    const QStringList& names = fieldNames();
+    for (int c = 0; c < names.size(); ++c) {
+        if (names[c].compare(name, Qt::CaseInsensitive) == 0) {
             return c;
         }
     }
@@ -329,7 +283,7 @@ void Query::first() {
 }
 
 void Query::next() {
-    if (paged_) {
+    if (result_) {
         settle();  // a walk past the counted rows corrects the estimate as it goes
     }
     if (current_ + 1 < recordCount()) {
@@ -371,38 +325,27 @@ Field Query::fieldByName(const QString& name) const {
 }
 
 QVariant Query::cell(int row, int column) const {
-    if (!paged_) {
-        return rows_.value(row, column);
-    }
-    if (column < 0 || column >= names_.size()) {
-        return QVariant();
-    }
-    const QVariant* cells = paged_->row(row);
-    return cells ? cells[column] : QVariant();
+    return result_ ? result_->value(row, column) : QVariant();
 }
 
 QVariant Query::value(int row, int column) {
     QVariant read = cell(row, column);
     // A walk counts as it goes: no step of the count runs while the grid paints during it.
-    if (paged_ && !walkRow_ && !counting_.isActive() && !countKnown()) {
+    if (!walkRow_ && !counting_.isActive() && !countKnown()) {
         counting_.start();  // what the read learnt reaches the grid after this paint
     }
     return read;
 }
 
 void Query::rowValues(int row, QVariantList& out) const {
-    if (!paged_) {
-        rows_.values(row, out);
-        return;
-    }
     out.clear();
-    if (const QVariant* cells = paged_->row(row)) {
-        out = QVariantList(cells, cells + names_.size());
+    if (result_) {
+        result_->values(row, out);
     }
 }
 
 std::optional<qint64> Query::rowKey(int row) const {
-    return paged_ ? paged_->key(row) : std::nullopt;
+    return result_ ? result_->key(row) : std::nullopt;
 }
 
 }  // namespace store

@@ -10,10 +10,12 @@
 #include <optional>
 
 #include "store/field.h"
-#include "store/pagedresult.h"
-#include "store/resultrows.h"
+#include "store/keyset.h"
+#include "store/rawcell.h"
 
 namespace store {
+
+class Result;
 
 // One line of a statement with the values bound to the '?' marks it holds. A line made from
 // a search text that is no valid search carries the refusal instead: a statement holding it
@@ -24,15 +26,17 @@ struct Line {
     QString refusal = {};
 };
 
-// A statement kept as numbered lines, and the read-only result it yields. Changing any line
-// closes an open result, so the next open runs the new statement. A statement whose first
-// line is a keyset's select (the orders) is read on demand, page by page (PagedResult says
-// how); any other result (the dish list, where one compact read is faster) is read whole at
-// once and the statement finished. Either way no read transaction stays open behind it.
+// A statement kept as numbered lines, the read-only result it yields, and a cursor on it.
+// Changing any line closes an open result, so the next open runs the new statement. Given a
+// keyset (the orders), the query reads on demand, page by page (PagedResult says how);
+// without one (the dish list, where one compact read is faster) the result is read whole at
+// once and the statement finished (WholeResult). Either way no read transaction stays open
+// behind it.
 class Query : public QObject {
     Q_OBJECT
 public:
     explicit Query(QObject* parent = nullptr);
+    ~Query() override;
 
     void setDataFolder(const QString& dataFolder);
     const QString& dataFolder() const { return dataFolder_; }
@@ -47,13 +51,12 @@ public:
 
     // Results whose fields hold ISO dates; their values are read as dates.
     void setDateFields(const QStringList& names);
-    // Statements whose first line is this keyset's select are read on demand.
+    // From now on the statement is read on demand by this keyset: its first line stands for
+    // the keyset's select, the lines after it are the filter.
     void setKeyset(const Keyset& keyset);
-    bool readsOnDemand() const { return paged_ != nullptr; }
+    bool readsOnDemand() const { return keyset_ != nullptr; }
     // False while the record count is still an estimate (it is being counted in steps).
-    bool countKnown() const {
-        return !paged_ || (paged_->exact() && paged_->total() == paged_->settledTotal());
-    }
+    bool countKnown() const;
     // Counts what is left of a result read on demand now, instead of in steps.
     void finishCount();
     // Whether the result holds more than rows rows: counts only as far as it must (a result
@@ -66,9 +69,9 @@ public:
     void close();
     int execSQL();  // for statements that yield no rows; answers the rows changed
 
-    bool isOpen() const { return open_; }
-    int recordCount() const { return paged_ ? paged_->total() : rows_.rowCount(); }
-    const QStringList& fieldNames() const { return names_; }
+    bool isOpen() const { return result_ != nullptr; }
+    int recordCount() const;
+    const QStringList& fieldNames() const;
     int fieldIndex(const QString& name) const;  // -1 when absent; case does not matter
 
     void first();
@@ -103,10 +106,11 @@ public:
     // result read whole or a row that is not there.
     std::optional<qint64> rowKey(int row) const;
 
-    // Hands every row to the sink, from the first to the last (row from 0, its values), the
-    // cursor on each as it goes; afterwards, and after a sink that throws, the cursor is back
-    // on the row it was on. A result read on demand streams in large pieces and learns its
-    // exact count on the way.
+    // Hands every row to the sink, from the first to the last (row from 0, its values); a
+    // field read meanwhile is the row's. A result read whole takes the cursor to each row as
+    // it goes; afterwards, and after a sink that throws, the cursor is back on the row it was
+    // on. A result read on demand streams in large pieces and learns its exact count on the
+    // way.
     void walk(const std::function<void(int, const QVariantList&)>& sink);
     // The same walk with each row's cells as the base holds them (the dish list's dates and
     // other values as their plain text), for a writer of bytes. Reading a field of the
@@ -122,6 +126,8 @@ signals:
     void rowsChanged(int first, int delta);
 
 private:
+    class Walk;
+
     void load();
     void moveTo(int row);
     void countStep();
@@ -132,10 +138,7 @@ private:
     QList<Line> lines_;
     QSet<QString> dateFields_;
     std::unique_ptr<Keyset> keyset_;
-    bool open_ = false;
-    QStringList names_;
-    ResultRows rows_;
-    std::unique_ptr<PagedResult> paged_;
+    std::unique_ptr<Result> result_;
     QTimer counting_;
     const QVariantList* walkRow_ = nullptr;  // while a walk is on: the row it is at
     int current_ = -1;

@@ -11,11 +11,11 @@
 
 namespace store {
 
-// The rows of one result, held compactly: each row's cells one after another in large
-// blocks of bytes, each cell a tag byte and its value (whole numbers as variable-length
-// integers, text as its UTF-8 bytes, dates as day numbers). Short texts that come again
-// (waiters' and dishes' names) are kept once and referred to by number. A million order
-// lines take a few dozen bytes each, not a QVariant a cell.
+// The rows of a result read whole (the dish list: WholeResult), held compactly: each row's
+// cells one after another in large blocks of bytes, each cell a tag byte and its value
+// (whole numbers as variable-length integers, text as its UTF-8 bytes, dates as day
+// numbers). Short texts that come again (the dishes' groups) are kept once and referred to
+// by number. A hundred thousand dishes take a few dozen bytes each, not a QVariant a cell.
 class ResultRows {
 public:
     explicit ResultRows(int columns = 0);

@@ -251,7 +251,6 @@ store::Line ordersSelect() {
 
 const store::Keyset& ordersKeyset() {
     static const store::Keyset keyset{
-        kOrdersSelect,
         QStringLiteral("select o.rowid, o.fio fio, g.nm nm, o.kvo kvo, o.sena sena, o.summ summ, "
                        "o.dt dt from orders o,goods g"),
         QStringLiteral("and (o.rowid>? and o.rowid<=?)"),

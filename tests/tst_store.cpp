@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <random>
 #include <type_traits>
@@ -20,6 +21,8 @@
 #include "store/dishdetails.h"
 #include "store/error.h"
 #include "store/field.h"
+#include "store/pagecache.h"
+#include "store/pagedresult.h"
 #include "store/query.h"
 #include "store/sqlfunctions.h"
 #include "store/statements.h"
@@ -71,6 +74,8 @@ private slots:
     void pagesGiveTheStatementsRows();
     void holdsMoreThanCountsOnlyWhatItMust_data();
     void holdsMoreThanCountsOnlyWhatItMust();
+    void pageCacheKeepsTheLastUsed_data();
+    void pageCacheKeepsTheLastUsed();
     void backupWhileOrdersAreSavedIsWhole();
     void kazakhAlphabetOrder_data();
     void kazakhAlphabetOrder();
@@ -639,6 +644,13 @@ void compareWithTheStore(store::Query& query, store::Database& db, const QSet<in
     QCOMPARE(query.recordCount(), row);
 }
 
+// Whether another connection took the whole log back into the base file: no read
+// transaction held it.
+bool checkpointed(store::Database& db) {
+    store::Statement checkpoint(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return checkpoint.step() && checkpoint.column(0).toInt() == 0;  // not busy
+}
+
 // The orders view's query, read by pages as the view reads it.
 void prepareOrdersView(store::Query& query, const QString& dataFolder) {
     query.setDateFields({QStringLiteral("dt")});
@@ -725,10 +737,7 @@ void StoreTest::noReadTransactionStaysBehindAResult() {
     query.open();
     query.setCurrentRow(250);
     // Another connection can take the whole log back into the file while the list is open.
-    store::Statement checkpoint(folder.db(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    QVERIFY(checkpoint.step());
-    QCOMPARE(checkpoint.column(0).toInt(), 0);  // not busy
-    checkpoint.run();
+    QVERIFY(checkpointed(folder.db()));
     QCOMPARE(QFileInfo(store::databasePath(folder.dataFolder()) + QStringLiteral("-wal")).size(),
              0);
     // One connection for the folder, however often the list is read.
@@ -752,10 +761,6 @@ void StoreTest::pagesGiveTheStatementsRows() {
     const int rows = static_cast<int>(all.size());
     query.open();
     QVERIFY(!query.countKnown());
-    auto checkpointed = [&] {
-        store::Statement checkpoint(folder.db(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        return checkpoint.step() && checkpoint.column(0).toInt() == 0;
-    };
     // The last rows first, read from the end before anything is counted (Ctrl+End).
     QVariantList row;
     const int shown = query.recordCount();
@@ -764,7 +769,7 @@ void StoreTest::pagesGiveTheStatementsRows() {
         QCOMPARE(row, all[all.size() - 1 - back]);
     }
     folder.addOrder(1, QStringLiteral("Жаңа"), 1, 100, QStringLiteral("2026-12-09"));
-    QVERIFY(checkpointed());
+    QVERIFY(checkpointed(folder.db()));
     // Then from the start, as a walk with next() reads them, past the rows of the end.
     int n = 0;
     for (query.first(); !query.eof(); query.next(), ++n) {
@@ -780,7 +785,7 @@ void StoreTest::pagesGiveTheStatementsRows() {
         }
         if (n % 10000 == 0) {
             folder.addOrder(1, QStringLiteral("Жаңа"), 1, 100, QStringLiteral("2026-12-09"));
-            QVERIFY(checkpointed());
+            QVERIFY(checkpointed(folder.db()));
         }
     }
     QCOMPARE(n, rows);
@@ -789,7 +794,75 @@ void StoreTest::pagesGiveTheStatementsRows() {
     // A row deep in the middle is read from the nearest counted key.
     query.rowValues(rows / 2 + 7, row);
     QCOMPARE(row, all[rows / 2 + 7]);
-    QVERIFY(checkpointed());
+    QVERIFY(checkpointed(folder.db()));
+}
+
+// The page cache against a list of steps: k/K keep a page from the start/end, f/F find one that
+// must be there, m/M find one that must not, x forgets a page from the start, X every page
+// from the end. Afterwards the pages kept, each with the cells it was kept with, where they
+// were kept.
+void StoreTest::pageCacheKeepsTheLastUsed_data() {
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("fills up") << 3 << "k0 k1 k2"
+                              << "0 1 2";
+    QTest::newRow("the oldest makes room") << 3 << "k0 k1 k2 k3 m0"
+                                           << "1 2 3";
+    QTest::newRow("a page found is used") << 3 << "k0 k1 k2 f0 k3"
+                                          << "0 2 3";
+    QTest::newRow("a miss uses nothing") << 2 << "k0 k1 m2 M0 k3"
+                                         << "1 3";
+    QTest::newRow("the two ends apart") << 3 << "k0 K0 f0 k1 F0 k2 m0"
+                                        << "1 2 e0";
+    QTest::newRow("forgetting frees a place") << 2 << "k0 k1 x1 m1 k2 f0"
+                                              << "0 2";
+    QTest::newRow("an end forgotten") << 4 << "K0 k0 K1 k1 X M0 M1 f0"
+                                      << "0 1";
+}
+
+void StoreTest::pageCacheKeepsTheLastUsed() {
+    QFETCH(int, capacity);
+    QFETCH(QString, steps);
+    QFETCH(QString, kept);
+    store::PageCache cache(capacity);
+    std::map<std::pair<bool, int>, const QVariant*> cellsAt;
+    for (const QString& step : steps.split(QLatin1Char(' '))) {
+        const QChar op = step[0];
+        const bool fromEnd = op.isUpper();
+        const int number = step.mid(1).toInt();
+        switch (op.toLower().toLatin1()) {
+            case 'k': {
+                store::Page page{fromEnd, number, 1, false, {QVariant(number * 10 + fromEnd)}, {}};
+                cellsAt[{fromEnd, number}] = cache.keep(std::move(page)).cells.data();
+                break;
+            }
+            case 'f':
+                QVERIFY2(cache.find(fromEnd, number), qPrintable(step));
+                break;
+            case 'm':
+                QVERIFY2(!cache.find(fromEnd, number), qPrintable(step));
+                break;
+            case 'x':
+                if (fromEnd) {
+                    cache.forgetSide(true);
+                } else {
+                    cache.forget(false, number);
+                }
+                break;
+        }
+    }
+    QStringList found;
+    for (const auto& [at, cells] : cellsAt) {
+        if (const store::Page* page = cache.find(at.first, at.second)) {
+            found.append((at.first ? QStringLiteral("e") : QString()) + QString::number(at.second));
+            QCOMPARE(page->cells.data(), cells);  // where it was kept, with its cells
+            QCOMPARE(page->cells.front(), QVariant(at.second * 10 + at.first));
+        }
+    }
+    found.sort();
+    QCOMPARE(found.join(QLatin1Char(' ')), kept);
+    QCOMPARE(cache.size(), static_cast<int>(found.size()));
 }
 
 void StoreTest::backupWhileOrdersAreSavedIsWhole() {
