@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "reports/cnumbers.h"
 #include "reports/csvfile.h"
 #include "reports/outputfile.h"
 #include "store/error.h"
@@ -118,6 +119,7 @@ void exportMenuXlsx(const QString& path, const QString& dataFolder,
         throw AppError(QStringLiteral("Уақытша бума жасалмады: %1").arg(work.errorString()));
     }
     const QByteArray scratch = QFile::encodeName(work.filePath(QStringLiteral("menu.xlsx")));
+    const CNumbersOnThisThread cNumbers;  // until the workbook is written
     const QByteArray temporaryFolder = QFile::encodeName(work.path());
     lxw_workbook_options options{};
     options.tmpdir = const_cast<char*>(temporaryFolder.constData());

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "reports/cnumbers.h"
 #include "reports/outputfile.h"
 #include "store/error.h"
 
@@ -36,6 +37,7 @@ void writeXlsx(const QString& filePath, const XlsxTable& table) {
         throw AppError(QStringLiteral("Уақытша қалта жасалмады: %1").arg(scratch.errorString()));
     }
     const QByteArray made = QFile::encodeName(scratch.filePath(QStringLiteral("table.xlsx")));
+    const CNumbersOnThisThread cNumbers;  // until the workbook is written
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     const QByteArray tmp = QFile::encodeName(scratch.path());

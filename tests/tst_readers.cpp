@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QtTest>
+#include <clocale>
 
 #include "tests/support.h"
 
@@ -159,7 +160,14 @@ void ReadersTest::calcReadsTheSummaryWorkbook() {
     QTemporaryDir work;
     const QString saved = work.filePath(QStringLiteral("қорытынды"));
     answers.saveName = saved;
+    // Written as the program runs for its users: in the Kazakh locale, whose numbers have a
+    // decimal comma.
+    const QByteArray numbers = setlocale(LC_NUMERIC, nullptr);
+    if (!setlocale(LC_NUMERIC, "kk_KZ.UTF-8")) {
+        QFAIL("the kk_KZ.UTF-8 locale is not generated; the test command generates it");
+    }
     control<QPushButton>(w.summary, "BitBtn3")->click();
+    setlocale(LC_NUMERIC, numbers.constData());
     QVERIFY2(answers.messages.isEmpty(), qPrintable(answers.lastText()));
     // Calc reads it (as flat ODF, which names each cell's type and value) with the Kazakh
     // locale: every figure a number, the share 5.09 too, which a CSV makes a date there.

@@ -25,7 +25,7 @@ if [ "$mode" = test ]; then
   packages+=(cups cups-bsd cups-client printer-driver-cups-pdf poppler-utils
              libreoffice-writer-nogui libreoffice-calc-nogui
              xvfb openbox xdotool desktop-file-utils appstream file clang
-             postgresql-15 postgresql-client-15)
+             postgresql-15 postgresql-client-15 locales)
 fi
 missing=()
 for p in "${packages[@]}"; do
@@ -46,6 +46,12 @@ if [ "$mode" = check ]; then
   exec ctest --preset check
 fi
 
+# The program's users run it in the Kazakh locale (a decimal comma): the tests that write
+# files other programs read do too, and in CI they fail without it.
+if ! locale -a 2>/dev/null | grep -qix 'kk_KZ.utf8'; then
+  grep -q '^kk_KZ.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'kk_KZ.UTF-8 UTF-8' >>/etc/locale.gen
+  locale-gen
+fi
 # Real print jobs go through CUPS' PDF printer; the rest of the tests need no service. In CI
 # the print tests fail when the printer could not be made.
 bash tools/start-pdf-printer.sh || echo "warning: no CUPS PDF printer; the print tests will say so"
