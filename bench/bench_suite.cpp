@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QChartView>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -39,10 +41,15 @@
 
 #include "forms/frmImport.h"
 #include "forms/frmVoid.h"
+#include "forms/gridsource.h"
+#include "forms/progress.h"
+#include "reports/htmlreport.h"
 #include "rules/menuimport.h"
 #include "store/database.h"
 #include "store/datafolder.h"
+#include "store/schema.h"
 #include "store/statements.h"
+#include "tests/fixture.h"
 #include "tests/support.h"
 
 namespace {
@@ -152,6 +159,11 @@ void print(const std::vector<Row>& rows) {
         const bool absolute = r.reference == 0;
         const double ratio = absolute ? r.program : r.program / r.reference;
         const bool pass = ratio <= r.target;
+        if (absolute && r.target == 0) {
+            std::printf("| %s | %s | %.3g %s | | | (shown) | |\n", r.work, r.size, r.program,
+                        r.unit);
+            continue;
+        }
         if (!absolute && r.target == 0) {
             std::printf("| %s | %s | %.3f s | %.3f s | %.2fx | (shown for comparison) | |\n",
                         r.work, r.size, r.program, r.reference, ratio);
@@ -366,6 +378,108 @@ void reportRow(TForm4& view, const QString& base, const char* size, std::vector<
     }
     rows.push_back(
         {"orders report of every row", size, median(program), median(reference), 1.0, ""});
+}
+
+// The first writable open of a base the previous release made (made older as the tests make
+// it), on a copy in the bench folder: until the first progress report (before it the window
+// can show no box), the longest stretch without one (the box stays, but is not redrawn), and
+// the whole upgrade. A base of over a gigabyte (ten million orders) is upgraded once, a
+// smaller one five times over.
+void upgradeRows(const QString& base, const char* size, std::vector<Row>& rows) {
+    const QString copy = QFileInfo(base).absolutePath() + QStringLiteral("/upgrade-copy/base");
+    QDir(copy).removeRecursively();
+    QDir().mkpath(copy);
+    const QString path = store::databasePath(copy);
+    const QString source = store::databasePath(base + QStringLiteral("/base"));
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+        if (QFileInfo::exists(source + suffix) && !QFile::copy(source + suffix, path + suffix)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(source + suffix));
+            std::exit(1);
+        }
+    }
+    std::vector<double> first;
+    std::vector<double> longest;
+    std::vector<double> whole;
+    const int runs = QFileInfo(source).size() > 1000000000 ? 1 : 5;
+    for (int run = 0; run < runs; ++run) {
+        makeOlder(*store::Database::open(path));
+        QElapsedTimer clock;
+        double firstReport = -1;
+        double lastReport = 0;
+        double gap = 0;
+        store::setUpgradeProgress([&](const QString&, qint64, qint64) {
+            const double now = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+            firstReport = firstReport < 0 ? now : firstReport;
+            gap = std::max(gap, now - lastReport);
+            lastReport = now;
+            return true;
+        });
+        clock.start();
+        store::Database::open(path);
+        const double end = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        store::setUpgradeProgress({});
+        first.push_back(firstReport);
+        longest.push_back(std::max(gap, end - lastReport));
+        whole.push_back(end);
+    }
+    QDir(QFileInfo(copy).absolutePath()).removeRecursively();
+    rows.push_back({"older base, first writable open: until the first progress report", size,
+                    median(first), 0, 1, "s"});
+    rows.push_back({"the same: the longest stretch without a report (the box not redrawn)", size,
+                    median(longest), 0, 1, "s"});
+    rows.push_back(
+        {"the same: the whole upgrade (index and sort keys made)", size, median(whole), 0, 0, "s"});
+}
+
+QByteArray fileHash(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
+}
+
+// The orders report of every row, as the orders view writes it under its progress box,
+// stopped with the box's "Бас тарту" once 2 000 000 rows (half of a smaller list) are written:
+// the time from the stop until the window has control back (the box notices the stop at its
+// next update, as it notices the user's click), and whether the report that was there before
+// is kept byte for byte.
+void stoppedReportRows(TForm4& view, const char* size, std::vector<Row>& rows) {
+    const QString folder = store::programFolder();
+    const QString path = reports::ordersReportPath(folder);
+    const bool made = !QFileInfo::exists(path);  // then ours, removed afterwards
+    if (made) {
+        writeFile(path, QByteArrayLiteral("an earlier report\r\n"));
+    }
+    const QByteArray before = fileHash(path);
+    view.FormShow();
+    while (!view.Query1.countKnown()) {
+        QCoreApplication::processEvents();
+    }
+    const int stopAt = std::min(2000000, view.Query1.recordCount() / 2);
+    QElapsedTimer sinceStop;
+    try {
+        forms::ProgressBox box(&view, QStringLiteral("Есеп жазылып жатыр..."));
+        reports::writeReport(reports::ReportKind::Orders, path, view.Query1,
+                             view.DataSource1->columnsInGridOrder(), folder,
+                             [&](int row, int total) {
+                                 if (row >= stopAt && !sinceStop.isValid()) {
+                                     sinceStop.start();
+                                     if (auto* dialog = view.findChild<QProgressDialog*>()) {
+                                         dialog->cancel();
+                                     }
+                                 }
+                                 box(row, total);
+                             });
+    } catch (const reports::Stopped&) {
+    }
+    const double back =
+        sinceStop.isValid() ? static_cast<double>(sinceStop.nsecsElapsed()) / 1e9 : -1;
+    rows.push_back({"orders report stopped at 2 000 000 rows (or half): until control is back",
+                    size, back, 0, 1, "s"});
+    rows.push_back({"the same: the earlier report changed (0: kept byte for byte)", size,
+                    fileHash(path) == before ? 0.0 : 1.0, 0, 0.5, "files"});
+    if (made) {
+        QFile::remove(path);
+    }
 }
 
 // Child measures.
@@ -688,6 +802,26 @@ int main(int argc, char** argv) {
         print(rows);
         return 0;
     }
+    if (args.size() >= 2 && args[0] == QLatin1String("upgrade")) {  // those rows alone
+        std::vector<Row> rows;
+        static std::deque<std::string> names;
+        for (const QString& base : args.mid(1)) {
+            upgradeRows(base, names.emplace_back(base.toStdString()).c_str(), rows);
+        }
+        print(rows);
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == QLatin1String("stop")) {
+        std::vector<Row> rows;
+        Windows w(args[1]);
+        w.main.show();
+        w.orders.show();
+        QCoreApplication::processEvents();
+        const std::string size = args[1].toStdString();
+        stoppedReportRows(w.orders, size.c_str(), rows);
+        print(rows);
+        return 0;
+    }
     if (args.size() == 1 && args[0] == QLatin1String("longtext")) {
         std::vector<Row> rows;
         longTextRows(rows);
@@ -706,7 +840,9 @@ int main(int argc, char** argv) {
                      "[TEN_MILLION_ORDERS_FOLDER]\n"
                      "       bench_suite photo SMALL_FOLDER\n"
                      "       bench_suite import FOLDER\n"
-                     "       bench_suite longtext\n");
+                     "       bench_suite longtext\n"
+                     "       bench_suite upgrade ORDERS_FOLDER...\n"
+                     "       bench_suite stop ORDERS_FOLDER\n");
         return 2;
     }
     const QString big = args[0];
@@ -798,6 +934,10 @@ int main(int argc, char** argv) {
         reportRow(view, base, size, rows);
         rows.push_back({"peak memory of that report", size,
                         child({QStringLiteral("report-memory"), base}), 0, 60, "MB"});
+        if (base == orderBases.last()) {
+            stoppedReportRows(view, size, rows);
+        }
+        upgradeRows(base, size, rows);
         view.hide();
         if (base != big) {
             continue;
