@@ -60,6 +60,11 @@ void ProgressBox::operator()(int row, int rows) {
     // A hundredth of the walk, or a twentieth of a second, whichever comes later: the box
     // keeps moving without the walk paying for it.
     nextRow_ = row + std::max(1, rows / 100);
+    // A walk of the orders learns their count as it goes (the count before a long report
+    // stops at a spreadsheet's rows): the bar's end follows, or it would sit at 100% early.
+    if (dialog_->maximum() != rows) {
+        dialog_->setMaximum(rows);
+    }
     if (row < rows && sinceUpdate_.isValid() && sinceUpdate_.elapsed() < 50 &&
         dialog_->value() > 0) {
         return;

@@ -20,6 +20,7 @@
 
 #include "forms/gridsource.h"
 #include "forms/picturebox.h"
+#include "forms/progress.h"
 #include "reports/cellbytes.h"
 #include "reports/htmlreport.h"
 #include "store/field.h"
@@ -181,6 +182,7 @@ private slots:
     void cellBytesAsTheTextConversion();
     void stoppedReportKeepsTheOldFile_data();
     void stoppedReportKeepsTheOldFile();
+    void progressFollowsTheCountLearnt();
     void savingAsksAboutTheFileItWrites();
     void outputTargets_data();
     void outputTargets();
@@ -528,6 +530,19 @@ void ReportsTest::stoppedReportKeepsTheOldFile() {
     QCOMPARE(
         QDir(folder.path()).entryList({QStringLiteral(".*.??????")}, QDir::Files | QDir::Hidden),
         QStringList());
+}
+
+void ReportsTest::progressFollowsTheCountLearnt() {
+    QWidget window;
+    window.show();
+    forms::ProgressBox progress(&window, QStringLiteral("Есеп жазылып жатыр..."));
+    progress(600, 1'048'575);  // the count stopped at a spreadsheet's rows
+    QTest::qWait(60);
+    progress(1'000'000, 10'000'000);  // the walk learnt the whole count
+    auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    QVERIFY(box);
+    QCOMPARE(box->maximum(), 10'000'000);
+    QCOMPARE(box->value(), 1'000'000);
 }
 
 void ReportsTest::savingAsksAboutTheFileItWrites() {
