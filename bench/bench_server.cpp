@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "measure.h"
 #include "store/server.h"
 #include "store/serverstatements.h"
 
@@ -28,11 +29,6 @@ struct Row {
     double target;     // the ratio, or the absolute limit
     const char* unit;
 };
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 double milliseconds(const std::function<void()>& work) {
     QElapsedTimer timer;
@@ -96,17 +92,6 @@ double psqlMedian(const QString& conninfo, const QString& sql, const QVariantLis
         return 0;
     }
     return median(times);
-}
-
-double peakMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return 0;
 }
 
 void print(const std::vector<Row>& rows) {

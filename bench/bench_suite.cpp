@@ -43,6 +43,7 @@
 #include "forms/frmVoid.h"
 #include "forms/gridsource.h"
 #include "forms/progress.h"
+#include "measure.h"
 #include "reports/htmlreport.h"
 #include "rules/menuimport.h"
 #include "store/database.h"
@@ -61,11 +62,6 @@ double seconds(const std::function<void()>& work) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 double median5(const std::function<double()>& run) {
     std::vector<double> times;
     for (int i = 0; i < 5; ++i) {
@@ -82,17 +78,6 @@ double shell(const QString& folder, const QString& script) {
         sqlite.closeWriteChannel();
         sqlite.waitForFinished(-1);
     });
-}
-
-double peakMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return 0;
 }
 
 // A measure in a process of its own, which prints one number; on the given window system

@@ -1,10 +1,12 @@
 #include "tests/fixture.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 
 #include "store/datafolder.h"
 #include "tools/samplerows.h"
@@ -130,4 +132,12 @@ void addMenu(TestFolder& folder, const QList<Dish>& dishes) {
         folder.addDish(dish.code, dish.name, dish.group, dish.price, dish.minutes, dish.description,
                        dish.picture);
     }
+}
+
+ToolRun runBackupTool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../backup"), arguments);
+    tool.waitForFinished(120000);  // a copy to a server and back takes a while under ASan
+    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+            QString::fromUtf8(tool.readAllStandardError() + tool.readAllStandardOutput())};
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
@@ -46,6 +47,14 @@ private:
 // tables and triggers, the orders' date index), as in a base the previous release made, which
 // kept no count of the schema's steps either.
 void makeOlder(store::Database& db);
+
+// The program's backup tool run with these arguments: its exit code (-1 when it crashed or was
+// stopped) and what it said on both outputs.
+struct ToolRun {
+    int exitCode;
+    QString said;
+};
+ToolRun runBackupTool(const QStringList& arguments);
 
 // Writes a file whole (and its folder), for tests that need a file of given bytes.
 bool writeFile(const QString& path, const QByteArray& bytes);

@@ -31,19 +31,6 @@ private slots:
 
 namespace {
 
-struct Run {
-    int exitCode;
-    QString said;
-};
-
-Run backupTool(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../backup"), arguments);
-    tool.waitForFinished(60000);
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
-            QString::fromUtf8(tool.readAllStandardError() + tool.readAllStandardOutput())};
-}
-
 void execute(const QString& path, const QString& sql) {
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
@@ -144,7 +131,7 @@ void BackupTest::unsoundCopiesAreRefused() {
     }
     folder.addOrder(1, QStringLiteral("Асан"), 1, 100, QStringLiteral("2026-12-10"));
 
-    const Run restore = backupTool({QStringLiteral("--restore"), copy, base});
+    const ToolRun restore = runBackupTool({QStringLiteral("--restore"), copy, base});
     QVERIFY2(restore.exitCode == 1 && restore.said.contains(said) &&
                  restore.said.contains(QStringLiteral("База өзгерген жоқ")),
              qPrintable(restore.said));
@@ -152,7 +139,7 @@ void BackupTest::unsoundCopiesAreRefused() {
     QVERIFY(!QFile::exists(store::beforeRestorePath(base)));
 
     const QString again = folder.path() + QStringLiteral("/again.db");
-    const Run backup = backupTool({copy, again});
+    const ToolRun backup = runBackupTool({copy, again});
     QVERIFY2(backup.exitCode == 1 && backup.said.contains(said) &&
                  backup.said.contains(QStringLiteral("сақтық көшірмесі жасалмады")),
              qPrintable(backup.said));
@@ -171,14 +158,14 @@ void BackupTest::noRestoreUnderARunningProgram() {
     folder.addOrder(1, QStringLiteral("Асан"), 1, 100, QStringLiteral("2026-12-10"));
 
     store::connectionFor(folder.dataFolder());  // as the program does when its window opens
-    const Run refused = backupTool({QStringLiteral("--restore"), copy, base});
+    const ToolRun refused = runBackupTool({QStringLiteral("--restore"), copy, base});
     QVERIFY2(refused.exitCode == 1 && refused.said.contains(QStringLiteral("бағдарламаны жауып")),
              qPrintable(refused.said));
     QCOMPARE(orderLines(base), 1);
     QVERIFY(!store::baseInUse(base));  // this process's own lock does not count
 
     store::forgetConnections();  // the program ends
-    const Run restored = backupTool({QStringLiteral("--restore"), copy, base});
+    const ToolRun restored = runBackupTool({QStringLiteral("--restore"), copy, base});
     QVERIFY2(restored.exitCode == 0, qPrintable(restored.said));
     QCOMPARE(orderLines(base), 0);
     QCOMPARE(orderLines(store::beforeRestorePath(base)), 1);

@@ -65,19 +65,6 @@ private:
     static inline int made_ = 0;
 };
 
-struct Run {
-    int exitCode;
-    QString said;
-};
-
-Run backupTool(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../backup"), arguments);
-    tool.waitForFinished(120000);
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
-            QString::fromUtf8(tool.readAllStandardError() + tool.readAllStandardOutput())};
-}
-
 // Every row of every table the program keeps, as SQLite holds it.
 QList<QVariantList> everyRow(const QString& path) {
     auto db = store::Database::inspect(path);
@@ -342,17 +329,17 @@ void ServerTest::baseMovedToServerAndBack() {
     const QString base = folder.dataFolder() + QStringLiteral("/orvelin.db");
 
     ScratchDatabase server;
-    const Run to = backupTool({QStringLiteral("--to-server"), base, server.connInfo()});
+    const ToolRun to = runBackupTool({QStringLiteral("--to-server"), base, server.connInfo()});
     QVERIFY2(to.exitCode == 0, qPrintable(to.said));
     QVERIFY2(to.said.contains(QStringLiteral("2001 тағам, 3001 тапсырыс жолы")),
              qPrintable(to.said));
-    const Run again = backupTool({QStringLiteral("--to-server"), base, server.connInfo()});
+    const ToolRun again = runBackupTool({QStringLiteral("--to-server"), base, server.connInfo()});
     QVERIFY2(again.exitCode == 1 && again.said.contains(QStringLiteral("бос емес")),
              qPrintable(again.said));
 
     QTemporaryDir dir;
     const QString back = dir.filePath(QStringLiteral("back.db"));
-    const Run from = backupTool({QStringLiteral("--from-server"), server.connInfo(), back});
+    const ToolRun from = runBackupTool({QStringLiteral("--from-server"), server.connInfo(), back});
     QVERIFY2(from.exitCode == 0, qPrintable(from.said));
     const QList<QVariantList> before = everyRow(base);
     const QList<QVariantList> after = everyRow(back);
