@@ -43,6 +43,19 @@ private:
     std::shared_ptr<store::Database> db_;
 };
 
+// A check whose service (CUPS, LibreOffice, an image plugin, the PostgreSQL cluster, a mount)
+// is missing: where the test command should have provided it (CI) the test fails, elsewhere
+// it is skipped. Used in a test function (QFAIL and QSKIP return from it).
+#define REQUIRE_SERVICE(present, why)              \
+    do {                                           \
+        if (!(present)) {                          \
+            if (qEnvironmentVariableIsSet("CI")) { \
+                QFAIL(why);                        \
+            }                                      \
+            QSKIP(why);                            \
+        }                                          \
+    } while (false)
+
 // Takes from a base what a newer program adds on its first writable open (the sort keys'
 // tables and triggers, the orders' date index), as in a base the previous release made, which
 // kept no count of the schema's steps either.

@@ -192,15 +192,11 @@ void BackupTest::disksWithoutRoom() {
     QFETCH(bool, older);
     QFETCH(QString, note);
     QTemporaryDir disk;
-    if (QProcess::execute(QStringLiteral("mount"),
+    REQUIRE_SERVICE(
+        QProcess::execute(QStringLiteral("mount"),
                           {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                           QStringLiteral("size=32m"), QStringLiteral("tmpfs"), disk.path()}) !=
-        0) {
-        if (qEnvironmentVariableIsSet("CI")) {
-            QFAIL("a small tmpfs cannot be mounted (the test runs as root in CI)");
-        }
-        QSKIP("a small tmpfs cannot be mounted here (not root)");
-    }
+                           QStringLiteral("size=32m"), QStringLiteral("tmpfs"), disk.path()}) == 0,
+        "a small tmpfs cannot be mounted (it needs root, as the test runs in CI)");
     const auto unmount = qScopeGuard([&] {
         store::forgetConnections();
         QProcess::execute(QStringLiteral("umount"), {disk.path()});

@@ -224,12 +224,8 @@ void DayCloseTest::voidedLineLeavesTheViewAndTheSummary() {
 }
 
 void DayCloseTest::rollPrintThroughCups() {
-    if (QPrinterInfo::printerInfo(QStringLiteral("PDF-Roll80")).isNull()) {
-        if (qEnvironmentVariableIsSet("CI")) {
-            QFAIL("CUPS has no queue PDF-Roll80 (tools/start-pdf-printer.sh makes it)");
-        }
-        QSKIP("CUPS has no queue PDF-Roll80 (tools/start-pdf-printer.sh makes it)");
-    }
+    REQUIRE_SERVICE(!QPrinterInfo::printerInfo(QStringLiteral("PDF-Roll80")).isNull(),
+                    "CUPS has no queue PDF-Roll80 (tools/start-pdf-printer.sh makes it)");
     Session session;
     auto& [folder, answers, w] = session;
     folder.addDish(1, QStringLiteral("Қуырдақ"), QStringLiteral("Ұлттық тағамдар"), 2800, 40);

@@ -618,12 +618,8 @@ void EditorTest::picturesStandUprightWithinTheBound() {
     QFETCH(QPoint, red);
     QFETCH(bool, whiteGround);
     const QByteArray suffix = QFileInfo(name).suffix().toLower().toLatin1();
-    if (!QImageReader::supportedImageFormats().contains(suffix)) {
-        if (qEnvironmentVariableIsSet("CI")) {
-            QFAIL("no image-format plugin reads this format (qt6-image-formats-plugins)");
-        }
-        QSKIP("no image-format plugin reads this format (qt6-image-formats-plugins)");
-    }
+    REQUIRE_SERVICE(QImageReader::supportedImageFormats().contains(suffix),
+                    "no image-format plugin reads this format (qt6-image-formats-plugins)");
     Session session(QList<Dish>{});  // no dishes, the windows shown
     auto& [folder, answers, w] = session;
     const QString path = folder.path() + QLatin1Char('/') + name;

@@ -108,12 +108,7 @@ void ImportTest::csvReader() {
 
 void ImportTest::spreadsheetThroughLibreOffice() {
     const QString office = reports::officeProgram();
-    if (office.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI")) {
-            QFAIL("LibreOffice is not installed (libreoffice-calc-nogui)");
-        }
-        QSKIP("LibreOffice is not installed (libreoffice-calc-nogui)");
-    }
+    REQUIRE_SERVICE(!office.isEmpty(), "LibreOffice is not installed (libreoffice-calc-nogui)");
     // A sheet as Calc keeps it, made by Calc from a CSV with a quoted line break.
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("мәзір.csv"));

@@ -73,15 +73,9 @@ bool onTabStop(double x) {
 
 // The CUPS queues the test command makes. Without them the real print tests cannot run: in
 // CI (where the test command should have made them) that fails, elsewhere it skips.
-#define REQUIRE_PRINTER(name)                                                              \
-    do {                                                                                   \
-        if (QPrinterInfo::printerInfo(QStringLiteral(name)).isNull()) {                    \
-            if (qEnvironmentVariableIsSet("CI")) {                                         \
-                QFAIL("CUPS has no queue " name " (tools/start-pdf-printer.sh makes it)"); \
-            }                                                                              \
-            QSKIP("CUPS has no queue " name " (tools/start-pdf-printer.sh makes it)");     \
-        }                                                                                  \
-    } while (false)
+#define REQUIRE_PRINTER(name)                                                  \
+    REQUIRE_SERVICE(!QPrinterInfo::printerInfo(QStringLiteral(name)).isNull(), \
+                    "CUPS has no queue " name " (tools/start-pdf-printer.sh makes it)")
 
 // The printed dish list: its lines, its page layout on Qt's PDF printer, and one real job
 // through CUPS.

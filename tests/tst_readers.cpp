@@ -48,12 +48,9 @@ private slots:
 
 void ReadersTest::libreOfficeReadsTheReports() {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI")) {
-            QFAIL("LibreOffice is not installed; the test command installs it");
-        }
-        QSKIP("LibreOffice is not installed (libreoffice-writer-nogui, libreoffice-calc-nogui)");
-    }
+    REQUIRE_SERVICE(!soffice.isEmpty(),
+                    "LibreOffice is not installed "
+                    "(libreoffice-writer-nogui, libreoffice-calc-nogui)");
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     Session session;
     auto& [folder, answers, w] = session;
@@ -142,12 +139,7 @@ void ReadersTest::libreOfficeReadsTheReports() {
 
 void ReadersTest::calcReadsTheSummaryWorkbook() {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI")) {
-            QFAIL("LibreOffice is not installed; the test command installs it");
-        }
-        QSKIP("LibreOffice is not installed (libreoffice-calc-nogui)");
-    }
+    REQUIRE_SERVICE(!soffice.isEmpty(), "LibreOffice is not installed (libreoffice-calc-nogui)");
     Session session;
     auto& [folder, answers, w] = session;
     folder.addDish(1, QStringLiteral("Қуырдақ"), QStringLiteral("Ет"), 509, 30);

@@ -804,12 +804,9 @@ void ReportsTest::reportKeepsTheCurrentRow_data() {
 void ReportsTest::reportKeepsTheCurrentRow() {
     QFETCH(QString, command);
     QFETCH(bool, stops);
-    if (command == QLatin1String("print") && QPrinterInfo::availablePrinterNames().isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI")) {
-            QFAIL("CUPS has no printer (tools/start-pdf-printer.sh makes one)");
-        }
-        QSKIP("CUPS has no printer (tools/start-pdf-printer.sh makes one)");
-    }
+    REQUIRE_SERVICE(
+        command != QLatin1String("print") || !QPrinterInfo::availablePrinterNames().isEmpty(),
+        "CUPS has no printer (tools/start-pdf-printer.sh makes one)");
     Session session;
     auto& [folder, answers, w] = session;
     QList<Dish> menu;

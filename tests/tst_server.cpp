@@ -106,17 +106,11 @@ void ServerTest::init() {
             missing = error.message();
         }
     }
-    if (!missing.isEmpty()) {
-        const QByteArray why =
-            ("no PostgreSQL test cluster (eval \"$(bash tools/start-postgres.sh)\" "
-             "starts one): " +
-             missing)
-                .toUtf8();
-        if (qEnvironmentVariableIsSet("CI")) {
-            QFAIL(why.constData());
-        }
-        QSKIP(why.constData());
-    }
+    const QByteArray why =
+        ("no PostgreSQL test cluster (eval \"$(bash tools/start-postgres.sh)\" starts one): " +
+         missing)
+            .toUtf8();
+    REQUIRE_SERVICE(missing.isEmpty(), why.constData());
 }
 
 // A connection string is taken from base/server.conf as the owner writes it, in either of
