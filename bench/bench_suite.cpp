@@ -733,23 +733,16 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == QLatin1String("start")) {
         return measureStart(args[1]);
     }
-    if (args.size() == 2 && args[0] == QLatin1String("summary")) {
-        std::vector<Row> rows;
-        summaryRows(args[1], rows);
-        print(rows);
-        return 0;
-    }
-    if (args.size() == 2 && args[0] == QLatin1String("import")) {
-        std::vector<Row> rows;
-        importRows(args[1], rows);
-        print(rows);
-        return 0;
-    }
-    if (args.size() == 2 && args[0] == QLatin1String("dayclose")) {
-        std::vector<Row> rows;
-        dayCloseRows(args[1], rows);
-        print(rows);
-        return 0;
+    // The rows of one piece of work alone, on one folder.
+    const std::pair<const char*, void (*)(const QString&, std::vector<Row>&)> alone[] = {
+        {"summary", summaryRows}, {"import", importRows}, {"dayclose", dayCloseRows}};
+    for (const auto& [mode, measure] : alone) {
+        if (args.size() == 2 && args[0] == QLatin1String(mode)) {
+            std::vector<Row> rows;
+            measure(args[1], rows);
+            print(rows);
+            return 0;
+        }
     }
     if (args.size() == 2 && args[0] == QLatin1String("void")) {
         // The orders recorded as the full run records them, then as many voided.
